@@ -6,7 +6,11 @@
 #include "core/trataerros.h"
 #include "core/uappexception.h"
 
+#include "platform/data/clientdataset.h"
+#include "platform/data/dataseterror.h"
+#include "platform/data/provider.h"
 #include "platform/fb/error.h"
+#include "platform/text/inifile.h"
 #include "platform/fb/statement.h"
 
 #include <QFileInfo>
@@ -168,31 +172,28 @@ ConexaoSQL::~ConexaoSQL()
 
 bool ConexaoSQL::Connected() const
 {
-    return db_ && db_->isConnected();
+    return db_.isConnected();
 }
 
 void ConexaoSQL::Open()
 {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect(*this);
-    auto db = std::make_unique<fb::Database>();
-    db->attach(DataBase, Params);
-    db_ = std::move(db);
+    db_.attach(DataBase, Params);
 }
 
 void ConexaoSQL::Close()
 {
-    if (!db_) return;
+    if (!Connected()) return;
     emit fechando();
     explicita_.reset();
-    auto db = std::move(db_);
-    db->detach();
+    db_.detach();
 }
 
 fb::Database &ConexaoSQL::database()
 {
     Open();
-    return *db_;
+    return db_;
 }
 
 void ConexaoSQL::StartTransaction()
@@ -355,7 +356,7 @@ void ConsultaSQL::ParamByName(const QString &nome, const QVariant &valor)
             valores_[std::size_t(i)] = valor;
             achou = true;
         }
-    if (!achou) throw std::invalid_argument(QStringLiteral("%1: Parameter '%2' not found").arg(objectName(), nome).toStdString());
+    if (!achou) throw data::DataSetError(data::texts::parameterNotFound(nome));
 }
 
 void ConsultaSQL::setParam(int indice, const QVariant &valor)
@@ -440,7 +441,7 @@ CampoSQL ConsultaSQL::FieldByName(const QString &nome) const
 {
     const int i = IndiceCampo(nome);
     if (i < 0)
-        throw std::runtime_error(QStringLiteral("%1: Field '%2' not found").arg(objectName(), nome).toStdString());
+        throw data::DataSetError(data::texts::fieldNotFound(objectName(), nome));
     return CampoSQL(st_.get(), i);
 }
 
@@ -468,6 +469,21 @@ void ConsultaSQL::ExecSQL()
 }
 
 // ---- settings -------------------------------------------------------------------------------
+
+fb::ConnectParams ParametrosConexaoPadrao()
+{
+    const txt::IniFile ini(executableFolder() + QStringLiteral("VURM.INI"));
+    fb::ConnectParams p;
+    auto le = [&](const char *chave, const char *padrao) {
+        const QString v = ini.readString(QStringLiteral("Lumadex"), QString::fromLatin1(chave));
+        return v.isEmpty() ? QString::fromLatin1(padrao) : v;
+    };
+    p.user = le("USUARIO_BD", "PTOGWPB4");
+    p.password = le("SENHA_BD", "qolm");
+    p.role = QStringLiteral("RoleName");
+    p.charset = QStringLiteral("WIN1252");
+    return p;
+}
 
 bool BibliotecaClienteDisponivel(const QString &dll)
 {
@@ -541,12 +557,49 @@ Tdm::Tdm(QObject *owner) : QObject(owner)
     ConexaoPCASP->BeforeConnect = [this](ConexaoSQL &c) { ConexaoPCASPBeforeConnect(c); };
     qrAux = new ConsultaSQL(Conexao, QStringLiteral("qrAux"), this);
     qrAtualiza = new ConsultaSQL(Conexao, QStringLiteral("qrAtualiza"), this);
+
+    dspCliente = new data::Provider(Conexao->banco());
+    dspCliente->setUpdateMode(data::UpdateMode::WhereKeyOnly);
+    qrCliente = new data::ClientDataSet(QStringLiteral("qrCliente"), this);
+    cdsCliente = new data::ClientDataSet(QStringLiteral("cdsCliente"), this);
+    for (data::ClientDataSet *c : {qrCliente, cdsCliente}) {
+        c->setProvider(dspCliente);
+        c->setCommandText(QStringLiteral("SELECT *  FROM CADCLI"));
+    }
+
+    dspLogo = new data::Provider(Conexao->banco());
+    cdsLogo = new data::ClientDataSet(QStringLiteral("cdsLogo"), this);
+    cdsLogo->addField(data::FieldDef::of(QStringLiteral("LOGO"), data::FieldType::Blob));
+    cdsLogo->addField(data::FieldDef::fixedChar(QStringLiteral("MOSTRA"), 1));
+    cdsLogo->setProvider(dspLogo);
+    cdsLogo->setCommandText(QStringLiteral("select * from LOGO"));
+
+    DspTravaEntidade = new data::Provider(Conexao->banco());
+    CdsTravaEntidade = new data::ClientDataSet(QStringLiteral("CdsTravaEntidade"), this);
+    CdsTravaEntidade->addField(data::FieldDef::of(QStringLiteral("EMPRESA"), data::FieldType::Integer, true));
+    CdsTravaEntidade->addField(data::FieldDef::string(QStringLiteral("NOME"), 80, true));
+    CdsTravaEntidade->addField(data::FieldDef::of(QStringLiteral("TRAVA"), data::FieldType::Date));
+    CdsTravaEntidade->addField(data::FieldDef::of(QStringLiteral("TRAVADIARIO"), data::FieldType::Date));
+    CdsTravaEntidade->addField(data::FieldDef::of(QStringLiteral("TIPO"), data::FieldType::Integer));
+    CdsTravaEntidade->addField(data::FieldDef::string(QStringLiteral("INCORPORADO"), 1));
+    CdsTravaEntidade->setProvider(DspTravaEntidade);
+    CdsTravaEntidade->setCommandText(
+        QStringLiteral("SELECT EMPRESA, NOME, TRAVA, TRAVADIARIO, TIPO, INCORPORADO FROM TABEMPRESA"));
+
     DataModuleCreate();
 }
 
 Tdm::~Tdm()
 {
     DataModuleDestroy();
+    // The datasets go before their providers.
+    delete qrCliente;
+    delete cdsCliente;
+    delete cdsLogo;
+    delete CdsTravaEntidade;
+    delete dspCliente;
+    delete dspLogo;
+    delete DspTravaEntidade;
 }
 
 void Tdm::DataModuleCreate()
@@ -660,6 +713,62 @@ bool TestaConexaoBanco(const QString &FileName, const QString &Code)
     } catch (...) {
         return false;
     }
+}
+
+namespace {
+
+// The entity's row of CdsTravaEntidade made current; false when the entity is not there.
+bool achaEntidade(const QString &Entity)
+{
+    bool ok = false;
+    const int empresa = Entity.trimmed().toInt(&ok);
+    if (!ok) return false;
+    data::ClientDataSet &cds = *dm->CdsTravaEntidade;
+    if (!cds.isActive()) {
+        dm->Conexao->Open();
+        cds.open();
+    }
+    cds.setIndexFieldNames(QStringLiteral("EMPRESA"));
+    return cds.findKey({data::intValue(empresa)});
+}
+
+QString colunaTrava(const QString &Kind)
+{
+    if (Kind == u"TDO") return QStringLiteral("TRAVADIARIO");
+    if (Kind == u"TRA") return QStringLiteral("TRAVA");
+    return {};
+}
+
+void gravaTrava(const QString &coluna, const QDate &data)
+{
+    data::ClientDataSet &cds = *dm->CdsTravaEntidade;
+    cds.edit();
+    if (data.isValid()) cds.field(coluna).setAsDate(data);
+    else cds.field(coluna).clear();
+    cds.post();
+    cds.applyUpdates(-1);
+    cds.refresh();
+}
+
+} // namespace
+
+void TravaEntidade(const QString &Kind, const QString &Entity, const QDate &Data)
+{
+    const QString coluna = colunaTrava(Kind);
+    if (coluna.isEmpty() || !Data.isValid()) return;
+    if (!achaEntidade(Entity)) return;
+    const data::Field atual = dm->CdsTravaEntidade->field(coluna);
+    // The lock only moves forward: an empty lock is earlier than any date.
+    if (!atual.isNull() && atual.asDate() > Data) return;
+    gravaTrava(coluna, Data);
+}
+
+void DestravaEntidade(const QString &Kind, const QString &Entity)
+{
+    const QString coluna = colunaTrava(Kind);
+    if (coluna.isEmpty() || !achaEntidade(Entity)) return;
+    if (dm->CdsTravaEntidade->field(coluna).isNull()) return;
+    gravaTrava(coluna, QDate());
 }
 
 QString FiltraDBCliente(const QString &ALIAS, const QString &TPFILTRO)

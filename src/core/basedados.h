@@ -19,6 +19,10 @@
 namespace fb {
 class Statement;
 }
+namespace data {
+class ClientDataSet;
+class Provider;
+}
 class TCadCli;
 class ConsultaSQL;
 
@@ -49,6 +53,9 @@ public:
 
     // The attachment, connecting first when needed.
     fb::Database &database();
+    // The same object without connecting: for providers created before the first connection.
+    // Whoever opens a dataset through such a provider opens the connection first.
+    fb::Database &banco() { return db_; }
 
     // An explicit transaction (read committed, waiting on locks) in which the queries of this
     // connection run until Commit or Rollback.
@@ -70,7 +77,7 @@ signals:
     void fechando();
 
 private:
-    std::unique_ptr<fb::Database> db_;
+    fb::Database db_;
     std::unique_ptr<fb::Transaction> explicita_;
 };
 
@@ -196,6 +203,17 @@ public:
     ConsultaSQL *qrAux;
     ConsultaSQL *qrAtualiza;
 
+    // The client record CADCLI ("SELECT *  FROM CADCLI"; readers open it when closed).
+    data::Provider *dspCliente;
+    data::ClientDataSet *qrCliente;
+    data::ClientDataSet *cdsCliente; // the same rows, for the report layouts
+    // The logo of the reports (LOGO, shown when MOSTRA is "S").
+    data::Provider *dspLogo;
+    data::ClientDataSet *cdsLogo;
+    // The entities with their lock dates.
+    data::Provider *DspTravaEntidade;
+    data::ClientDataSet *CdsTravaEntidade;
+
     // The exercise year as text (CADCLI.MEXER); set by the export windows.
     QString Mexer;
     TCadCli *Cadcli = nullptr;
@@ -225,6 +243,13 @@ inline constexpr int kScriptMinimo = 16365;
 
 // Whether FileName in the location of a directory code (its first "D" read as "B") opens.
 bool TestaConexaoBanco(const QString &FileName, const QString &Code);
+
+// Moves an entity's lock date forward: Kind "TDO" the journal lock TRAVADIARIO, "TRA" the lock
+// TRAVA. A date earlier than the stored one, an invalid date, another kind or an unknown entity
+// change nothing.
+void TravaEntidade(const QString &Kind, const QString &Entity, const QDate &Data);
+// Clears the entity's lock date of that kind.
+void DestravaEntidade(const QString &Kind, const QString &Entity);
 
 // dm->Cadcli->FiltraDB when the data module and its client record exist, else empty.
 QString FiltraDBCliente(const QString &ALIAS, const QString &TPFILTRO);

@@ -1,5 +1,18 @@
 #include "core/trataerrobanco.h"
 
+#include "core/basedados.h"
+#include "core/trataerros.h"
+#include "core/uappexception.h"
+
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "platform/ui/messages.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
 namespace {
 
 const QString CR = QStringLiteral("\r");
@@ -133,4 +146,104 @@ TraducaoErroBanco TraduzErroBanco(const QString &M, ConsultasErroBanco &consulta
 
     if (!tratado) t.caixas << caixaErro("Ocorreram Problemas..." + CR + M);
     return t;
+}
+
+// ---- showing the boxes ------------------------------------------------------------------------
+
+void ExibeCaixaErro(const CaixaErro &caixa)
+{
+    ui::Icon icone = ui::Icon::Error;
+    switch (caixa.icone) {
+    case CaixaErro::Icone::Erro:
+        icone = ui::Icon::Error;
+        break;
+    case CaixaErro::Icone::Aviso:
+        icone = ui::Icon::Warning;
+        break;
+    case CaixaErro::Icone::Informacao:
+        icone = ui::Icon::Information;
+        break;
+    }
+    ui::messageBox(caixa.titulo, caixa.texto, icone);
+}
+
+bool TrataErroBanco(const QString &M, ConsultasErroBanco &consultas)
+{
+    const TraducaoErroBanco t = TraduzErroBanco(M, consultas);
+    for (const CaixaErro &c : t.caixas) {
+        QCoreApplication::processEvents();
+        ExibeCaixaErro(c);
+    }
+    if (t.terminaAplicacao) SolicitaTerminoAplicacao(1);
+    return true;
+}
+
+bool TrataErroBanco(const QString &M)
+{
+    ConsultasErroBancoConexao consultas;
+    return TrataErroBanco(M, consultas);
+}
+
+// ---- the separate connection of the two reads -------------------------------------------------
+
+namespace {
+
+// A connection of its own to the current year's database, as the configuration file names it.
+struct ConexaoSeparada {
+    fb::Database db;
+    ConexaoSeparada()
+    {
+        const VurmSettings s = LeConfiguracaoVurm();
+        if (!BibliotecaClienteDisponivel(s.dll))
+            throw std::runtime_error("biblioteca do cliente Firebird não encontrada");
+        db.attach(LocalizacaoBanco(RetornaDiretorio(QStringLiteral("B")) + "VURM" + s.ano + ".FDB"),
+                  ParametrosConexaoPadrao());
+    }
+};
+
+QString valorParametro(fb::Database &db, const QString &parametro)
+{
+    fb::TransactionOptions o;
+    o.readOnly = true;
+    fb::Transaction tx(db, o);
+    fb::Statement st(tx);
+    st.prepare("SELECT A.* FROM CONFIG_VURM A WHERE A.modulo = 'CONTAS' AND A.parametro = '" + parametro + "' "
+               + FiltraDBCliente(QStringLiteral("A"), QStringLiteral("AND")));
+    st.execute();
+    QString valor;
+    if (st.fetch()) valor = st.asString(st.columnIndex(u"VALOR")).trimmed();
+    st.close();
+    tx.commit();
+    return valor;
+}
+
+} // namespace
+
+ConsultasErroBanco::ParametrosDesconto ConsultasErroBancoConexao::parametrosDesconto()
+{
+    ConexaoSeparada c;
+    ParametrosDesconto p;
+    p.receitaDetalhe = valorParametro(c.db, QStringLiteral("RECEITA_DETALHE"));
+    p.ctaPagDesco = valorParametro(c.db, QStringLiteral("CTA_PAG_DESCO"));
+    return p;
+}
+
+ConsultasErroBanco::Bloqueio ConsultasErroBancoConexao::bloqueio()
+{
+    ConexaoSeparada c;
+    fb::TransactionOptions o;
+    o.readOnly = true;
+    fb::Transaction tx(c.db, o);
+    fb::Statement st(tx);
+    st.prepare(QStringLiteral("SELECT BLOQBANCO, BLOQNOME, BLOQMSG FROM CADCLI"));
+    st.execute();
+    Bloqueio b;
+    if (st.fetch()) {
+        b.bloqBanco = st.asString(0);
+        b.bloqNome = st.asString(1);
+        b.bloqMsg = st.asString(2);
+    }
+    st.close();
+    tx.commit();
+    return b;
 }

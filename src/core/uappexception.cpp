@@ -1,5 +1,14 @@
 #include "core/uappexception.h"
 
+#include "core/basedados.h"
+
+#include "platform/data/dataseterror.h"
+#include "platform/fb/error.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+
 namespace {
 
 const QString CR = QStringLiteral("\r");
@@ -203,4 +212,128 @@ TraducaoExcecao TraduzExcecao(ClasseExcecao classe, const QString &M)
         break;
     }
     return outraExcecao(M);
+}
+
+// ---- the handler ------------------------------------------------------------------------------
+
+namespace {
+
+QPointer<TfrmAppException> &instancia()
+{
+    static QPointer<TfrmAppException> p;
+    return p;
+}
+
+struct Termino {
+    bool solicitado = false;
+    int codigo = 0;
+};
+
+Termino &termino()
+{
+    static Termino t;
+    return t;
+}
+
+QString deUtf8(const char *texto)
+{
+    return QString::fromUtf8(texto ? texto : "");
+}
+
+} // namespace
+
+std::optional<DescricaoExcecao> DescreveExcecao(std::exception_ptr E)
+{
+    if (!E) return std::nullopt;
+    try {
+        std::rethrow_exception(E);
+    } catch (const data::Aborted &) {
+        return std::nullopt;
+    } catch (const data::DataSetError &e) {
+        return DescricaoExcecao{ClasseExcecao::ErroDataset, e.message()};
+    } catch (const fb::FbError &e) {
+        return DescricaoExcecao{ClasseExcecao::Outra, e.message()};
+    } catch (const std::invalid_argument &e) {
+        return DescricaoExcecao{ClasseExcecao::Conversao, deUtf8(e.what())};
+    } catch (const std::exception &e) {
+        return DescricaoExcecao{ClasseExcecao::Outra, deUtf8(e.what())};
+    } catch (...) {
+        return DescricaoExcecao{ClasseExcecao::Outra, QString()};
+    }
+}
+
+TfrmAppException::TfrmAppException(QObject *owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("frmAppException"));
+}
+
+void TfrmAppException::AppException(QObject *, std::exception_ptr E)
+{
+    trata(E, true);
+}
+
+void TfrmAppException::trata(std::exception_ptr E, bool permiteReconectar)
+{
+    const auto d = DescreveExcecao(E);
+    if (!d) return;
+    const TraducaoExcecao t = TraduzExcecao(d->classe, d->mensagem);
+    if (t.caixa) ExibeCaixaErro(*t.caixa);
+    if (!t.reconecta || !permiteReconectar || !dm || !dm->Conexao) return;
+    // One new attempt per lost connection: while the server is down, the failure of the
+    // attempt is reported once and the user decides when to try again.
+    try {
+        dm->Conexao->Close();
+    } catch (...) {
+        // The old attachment is gone with the server; opening anew is what matters.
+    }
+    try {
+        dm->Conexao->Open();
+    } catch (...) {
+        trata(std::current_exception(), false);
+    }
+}
+
+void InstalaTratadorExcecoes()
+{
+    if (!instancia()) instancia() = new TfrmAppException(QCoreApplication::instance());
+}
+
+TfrmAppException *TratadorExcecoesInstalado()
+{
+    return instancia().data();
+}
+
+void TrataExcecaoNaoTratada(QObject *receptor, std::exception_ptr E)
+{
+    try {
+        if (TfrmAppException *h = instancia()) {
+            h->AppException(receptor, E);
+            return;
+        }
+        if (const auto d = DescreveExcecao(E); d && !d->mensagem.isEmpty())
+            ExibeCaixaErro(CaixaErro{d->mensagem, QStringLiteral("ZUD-ER"), CaixaErro::Icone::Erro, true});
+    } catch (...) {
+        // Reporting an error must never raise another one into the event loop.
+    }
+}
+
+void SolicitaTerminoAplicacao(int codigo)
+{
+    termino() = {true, codigo};
+    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(codigo);
+}
+
+bool TerminoSolicitado()
+{
+    return termino().solicitado;
+}
+
+int CodigoTerminoSolicitado()
+{
+    return termino().codigo;
+}
+
+void LimpaTerminoSolicitado()
+{
+    termino() = {};
 }

@@ -4,6 +4,8 @@
 
 #include "core/trataerrobanco.h"
 
+#include "platform/data/dataseterror.h"
+
 #include <QObject>
 #include <QString>
 
@@ -13,9 +15,13 @@
 
 // Thrown where the user has already been told why an operation stops (like a silent abort):
 // the application handler shows nothing for it.
-class OperacaoAbortada : public std::runtime_error {
+class OperacaoAbortada : public data::Aborted {
 public:
-    explicit OperacaoAbortada(const char *motivo = "operação abortada") : std::runtime_error(motivo) {}
+    explicit OperacaoAbortada(const char *motivo = "operação abortada") : motivo_(motivo) {}
+    const char *what() const noexcept override { return motivo_; }
+
+private:
+    const char *motivo_;
 };
 
 // How the handler groups the exceptions it meets.

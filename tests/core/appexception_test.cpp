@@ -1,4 +1,11 @@
+#include "core/basedados.h"
+#include "core/funcoes.h"
 #include "core/uappexception.h"
+
+#include "platform/data/dataseterror.h"
+#include "platform/fb/error.h"
+
+#include "support/message_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +101,83 @@ TEST(AppException, ConversionErrorQuotesTheMessage)
               "Data ou Número Inválido." + CR
                   + " Verifique se os dados digitados estão dentro da faixa permitida! O seguinte Erro Ocorreu:'x' is "
                     "not a valid integer value");
+}
+
+// ---- the installed handler ----------------------------------------------------------------------
+
+namespace {
+
+class Tratador : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LimpaTerminoSolicitado();
+        InstalaTratadorExcecoes();
+        dm = new Tdm;
+    }
+    void TearDown() override
+    {
+        delete dm;
+        dm = nullptr;
+        LimpaTerminoSolicitado();
+    }
+    template <class E>
+    void lanca(const E &e)
+    {
+        try {
+            throw e;
+        } catch (...) {
+            TrataExcecaoNaoTratada(nullptr, std::current_exception());
+        }
+    }
+    MessageRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(Tratador, EachExceptionClassHasItsTable)
+{
+    lanca(data::DataSetError(QStringLiteral("Field 'NOME' must have a value")));
+    lanca(fb::FbError(QStringLiteral("Dynamic SQL Error\nSQL error code = -206\nColumn unknown\nXYZ\nAt line 1, column 8"), -206));
+    lanca(ConversionError(QStringLiteral("'abc' is not a valid integer value")));
+    lanca(std::runtime_error("boom"));
+    lanca(data::Aborted());
+    lanca(OperacaoAbortada());
+    ASSERT_EQ(boxes.count(), 4);
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("O Campo 'NOME' deve ser preenchido!!"));
+    EXPECT_EQ(boxes.messages()[0].caption, QStringLiteral("Atenção"));
+    EXPECT_EQ(boxes.messages()[0].icon, ui::Icon::Information);
+    EXPECT_TRUE(boxes.messages()[1].text.startsWith("O Campo " + DQ + "XYZ" + DQ + " não foi encontrado na tabela !! "));
+    EXPECT_EQ(boxes.messages()[1].caption, QStringLiteral("ERRO DE ESTRUTURA"));
+    EXPECT_TRUE(boxes.messages()[2].text.startsWith(u"Data ou Número Inválido."));
+    EXPECT_EQ(boxes.messages()[3].text, "O seguinte erro ocorreu..." + CR + "Erro:boom");
+}
+
+TEST_F(Tratador, LostConnectionIsRetriedOnceAndTheFailedRetryIsNotRetried)
+{
+    int tentativas = 0;
+    dm->Conexao->BeforeConnect = [&](ConexaoSQL &) {
+        ++tentativas;
+        throw fb::FbError(QStringLiteral("Unable to complete network request to host \"srv\".\nFailed to establish a connection."));
+    };
+    lanca(fb::FbError(QStringLiteral("Unable to complete network request to host \"srv\".")));
+    EXPECT_EQ(tentativas, 1);
+    ASSERT_EQ(boxes.count(), 2);
+    for (const auto &m : boxes.messages()) EXPECT_TRUE(m.text.startsWith(u"FALHA DE CONEXÃO. TENTE NOVAMENTE!!"));
+    EXPECT_FALSE(dm->Conexao->Connected());
+}
+
+TEST_F(Tratador, DeadlockWithForeignKeyShowsTwoBoxesAndEndsTheProgram)
+{
+    struct SemBanco : ConsultasErroBanco {
+        ParametrosDesconto parametrosDesconto() override { throw std::runtime_error("x"); }
+        Bloqueio bloqueio() override { throw std::runtime_error("x"); }
+    } consultas;
+    EXPECT_TRUE(TrataErroBanco(QStringLiteral("deadlock\nviolation of FOREIGN KEY constraint \"FK_A\""), consultas));
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.messages()[0].caption, QStringLiteral("Atenção"));
+    EXPECT_EQ(boxes.messages()[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(boxes.messages()[1].caption, QStringLiteral("Erro"));
+    EXPECT_EQ(boxes.messages()[1].icon, ui::Icon::Error);
+    EXPECT_TRUE(TerminoSolicitado());
 }
