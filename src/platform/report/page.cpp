@@ -1,5 +1,7 @@
 #include "platform/report/page.h"
 
+#include "platform/report/text_metrics.h"
+
 #include <algorithm>
 
 namespace rpt {
@@ -12,6 +14,29 @@ QStringList Page::texts() const
     return out;
 }
 
+namespace {
+
+// Where the needle is drawn: the matched part of its line, or the whole text when it runs over
+// a line end.
+QRectF hitRect(const DrawOp &op, const QString &needle)
+{
+    const TextRun &t = op.text;
+    for (int i = 0; i < t.lines.size(); ++i) {
+        const QString &line = t.lines[i];
+        const qsizetype at = line.indexOf(needle, 0, Qt::CaseInsensitive);
+        if (at < 0) continue;
+        const double width = textWidth(t.font, line);
+        const double start = t.align == Align::Right    ? op.rect.right() - width
+                             : t.align == Align::Center ? op.rect.left() + (op.rect.width() - width) / 2
+                                                        : op.rect.left();
+        return QRectF(start + textWidth(t.font, line.left(at)), op.rect.top() + i * t.lineHeight,
+                      textWidth(t.font, line.mid(at, needle.size())), t.lineHeight);
+    }
+    return op.rect;
+}
+
+} // namespace
+
 std::vector<TextHit> Document::find(const QString &needle) const
 {
     std::vector<TextHit> hits;
@@ -22,7 +47,7 @@ std::vector<TextHit> Document::find(const QString &needle) const
         for (int i = 0; i < static_cast<int>(ops.size()); ++i) {
             const DrawOp &op = ops[static_cast<size_t>(i)];
             if (op.kind == DrawOp::Kind::Text && op.text.text().contains(needle, Qt::CaseInsensitive))
-                onPage.push_back(TextHit{p, i, op.rect});
+                onPage.push_back(TextHit{p, i, hitRect(op, needle)});
         }
         // Reading order, whatever order the bands drew in.
         std::stable_sort(onPage.begin(), onPage.end(), [](const TextHit &a, const TextHit &b) {

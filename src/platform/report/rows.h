@@ -25,9 +25,10 @@ public:
     virtual bool hasField(const QString &field) const = 0;
     // An invalid QVariant for a null value. Unknown fields throw ReportError.
     virtual QVariant value(int row, const QString &field) const = 0;
-    // A source bound to data-aware controls keeps them still while a report walks its rows.
-    virtual void disableControls() {}
-    virtual void enableControls() {}
+    // A source bound to data-aware controls keeps them still while a report walks its rows; the
+    // rows themselves do not change, hence const.
+    virtual void disableControls() const {}
+    virtual void enableControls() const {}
 };
 
 // Rows kept in memory; amounts go in as Money (QVariant::fromValue), other values as Qt types.
