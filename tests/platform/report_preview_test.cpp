@@ -1,7 +1,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/preview.h"
-#include "platform/report/report_message.h"
 #include "report_sample.h"
+#include "support/message_recorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,19 +17,9 @@
 
 namespace {
 
-struct Recorded {
-    rpt::MessageKind kind;
-    QString text;
-};
-
 class ReportPreviewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        rpt::setMessageHandler([this](rpt::MessageKind k, const QString &t) { messages_.push_back({k, t}); });
-        options_.maximized = false;
-    }
-    void TearDown() override { rpt::setMessageHandler({}); }
+    void SetUp() override { options_.maximized = false; }
 
     std::unique_ptr<rpt::ReportViewer> showViewer()
     {
@@ -49,7 +39,7 @@ protected:
     }
 
     rpt::ViewerOptions options_;
-    std::vector<Recorded> messages_;
+    MessageRecorder messages_;
 };
 
 TEST_F(ReportPreviewTest, SearchMarksTheHitScrollsToItAndMakesItsPageCurrent)
@@ -84,7 +74,7 @@ TEST_F(ReportPreviewTest, SearchMarksTheHitScrollsToItAndMakesItsPageCurrent)
     searchFor(*viewer, QStringLiteral("não existe no relatório"));
     EXPECT_EQ(preview->currentPage(), 0);
     EXPECT_EQ(viewer->findChild<QLabel *>("searchStatus")->text(), QStringLiteral("Texto não encontrado"));
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(messages_.count(), 0);
 }
 
 TEST_F(ReportPreviewTest, MailHandsThePdfToTheMailProgramOrSaysThereIsNone)
@@ -94,9 +84,9 @@ TEST_F(ReportPreviewTest, MailHandsThePdfToTheMailProgramOrSaysThereIsNone)
         auto viewer = showViewer();
         viewer->findChild<QToolButton *>("mailButton")->click();
     }
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].kind, rpt::MessageKind::Warning);
-    EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("Não foi encontrado um programa de e-mail")));
+    ASSERT_EQ(messages_.count(), 1);
+    EXPECT_EQ(messages_.messages()[0].kind, ui::MessageKind::Warning);
+    EXPECT_TRUE(messages_.messages()[0].text.startsWith(QStringLiteral("Não foi encontrado um programa de e-mail")));
 
     // A stand-in for xdg-email that notes how it was called.
     QTemporaryDir dir;
@@ -113,7 +103,7 @@ TEST_F(ReportPreviewTest, MailHandsThePdfToTheMailProgramOrSaysThereIsNone)
         auto viewer = showViewer();
         viewer->findChild<QToolButton *>("mailButton")->click();
     }
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(messages_.count(), 0);
     QElapsedTimer t;
     t.start();
     while (!QFile::exists(log) && t.elapsed() < 10000) QThread::msleep(20);
@@ -136,9 +126,9 @@ TEST_F(ReportPreviewTest, FailedSaveLeavesNoFileAndSaysWhy)
     auto viewer = showViewer();
     EXPECT_FALSE(viewer->saveAs(target, rpt::FileKind::Pdf));
     EXPECT_FALSE(viewer->saveAs(dir.filePath("sem-pasta/anexo.xlsx"), rpt::FileKind::Spreadsheet));
-    ASSERT_EQ(messages_.size(), 2u);
-    EXPECT_EQ(messages_[0].kind, rpt::MessageKind::Error);
-    EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("Não foi possível salvar o relatório.")));
+    ASSERT_EQ(messages_.count(), 2);
+    EXPECT_EQ(messages_.messages()[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(messages_.messages()[0].text.startsWith(QStringLiteral("Não foi possível salvar o relatório.")));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
     EXPECT_TRUE(viewer->saveAs(dir.filePath("anexo.pdf"), rpt::FileKind::Pdf));

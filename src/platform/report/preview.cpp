@@ -2,8 +2,8 @@
 
 #include "platform/report/mail.h"
 #include "platform/report/render.h"
-#include "platform/report/report_message.h"
 #include "platform/report/xlsx_export.h"
+#include "platform/ui/messages.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -28,6 +28,11 @@ namespace rpt {
 namespace {
 
 constexpr int kGap = 16; // px between pages and around them
+
+void tell(ui::MessageKind kind, const QString &text)
+{
+    ui::messageDialog(kind, text, ui::Button::Ok);
+}
 
 } // namespace
 
@@ -296,7 +301,7 @@ void ReportViewer::print()
     try {
         printDocument(preview_->document(), printer);
     } catch (const std::exception &e) {
-        showMessage(MessageKind::Error, QString::fromUtf8(e.what()), this);
+        tell(ui::MessageKind::Error, QString::fromUtf8(e.what()));
     }
 }
 
@@ -338,7 +343,7 @@ bool ReportViewer::saveAs(const QString &path, FileKind kind)
         }
         return true;
     } catch (const std::exception &e) {
-        showMessage(MessageKind::Error, QStringLiteral("Não foi possível salvar o relatório.\r%1").arg(QString::fromUtf8(e.what())), this);
+        tell(ui::MessageKind::Error, QStringLiteral("Não foi possível salvar o relatório.\r%1").arg(QString::fromUtf8(e.what())));
         return false;
     }
 }
@@ -350,13 +355,12 @@ void ReportViewer::sendByMail()
     case MailResult::Started:
         break;
     case MailResult::NoMailProgram:
-        showMessage(MessageKind::Warning,
-                    QStringLiteral("Não foi encontrado um programa de e-mail nesta estação.\r"
-                                   "Salve o relatório em PDF e anexe o arquivo à mensagem no seu programa de e-mail."),
-                    this);
+        tell(ui::MessageKind::Warning,
+             QStringLiteral("Não foi encontrado um programa de e-mail nesta estação.\r"
+                            "Salve o relatório em PDF e anexe o arquivo à mensagem no seu programa de e-mail."));
         break;
     case MailResult::Failed:
-        showMessage(MessageKind::Error, QStringLiteral("Não foi possível enviar o relatório por e-mail.\r%1").arg(error), this);
+        tell(ui::MessageKind::Error, QStringLiteral("Não foi possível enviar o relatório por e-mail.\r%1").arg(error));
         break;
     }
 }
