@@ -5,6 +5,7 @@
 // install a handler that records the message and answers as scripted.
 
 #include <QFlags>
+#include <QList>
 #include <QString>
 
 #include <functional>
