@@ -1,5 +1,7 @@
 #include "platform/report/layout.h"
 
+#include <QBuffer>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace rpt;
@@ -265,6 +267,66 @@ TEST(ReportLayout, GrowingTextPushesTheBandAndRunsOntoTheNextPage)
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after.front().page, static_cast<int>(doc.pages.size()) - 1);
     EXPECT_GE(after.front().rect.top(), lastBottom - 0.01);
+}
+
+TEST(ReportLayout, NestedGroupsBreakAtEachLevel)
+{
+    Report r = pagedReport();
+    auto rows = std::make_shared<MemoryRows>(QStringList{"GRUPO", "TIPO", "VALOR"});
+    rows->add({1, 1, money(Money(100, 2))}).add({1, 1, money(Money(200, 2))}).add({1, 2, money(Money(400, 2))});
+    rows->add({2, 2, money(Money(800, 2))});
+    r.rows = rows;
+    Group &outer = r.group("GRUPO");
+    outer.footer.height = 6;
+    outer.footer.sum("go", {0, 0, 60, 5}, "VALOR", Font{}, Align::Left).withFormat("G #,0.00");
+    Group &inner = r.group("TIPO");
+    inner.header.height = 6;
+    inner.header.field("ti", {0, 0, 60, 5}, "TIPO");
+    inner.footer.height = 6;
+    inner.footer.sum("to", {0, 0, 60, 5}, "VALOR", Font{}, Align::Left).withFormat("T #,0.00");
+    r.detail.height = 6;
+
+    const Document doc = buildPages(r);
+    QStringList body = doc.pages[0].texts().mid(2);
+    body.removeLast();
+    // The second row of group 2 has TIPO 2 like the row before it, yet starts a new inner group.
+    EXPECT_EQ(body, (QStringList{"1", "T 3,00", "2", "T 4,00", "G 7,00", "2", "T 8,00", "G 8,00"}));
+}
+
+QByteArray encoded(const char *format)
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(QColor(0, 120, 200));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes;
+}
+
+TEST(ReportLayout, LandscapePagesAndLogosOfEachFormat)
+{
+    Report r = pagedReport();
+    r.page.orientation = QPageLayout::Landscape;
+    auto logos = std::make_shared<MemoryRows>(QStringList{"LOGO"});
+    for (const char *format : {"BMP", "JPEG", "PNG"}) logos->add({encoded(format)});
+    logos->add({QByteArray("not a picture")});
+    logos->add({QVariant()});
+    r.rows = logos;
+    r.detail.height = 20;
+    r.detail.imageField("logo", {0, 0, 18, 17.5}, "LOGO");
+
+    const Document doc = buildPages(r);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.pages[0].size, QSizeF(297, 210));
+    int pictures = 0;
+    for (const DrawOp &op : doc.pages[0].ops)
+        if (op.kind == DrawOp::Kind::Image) {
+            EXPECT_EQ(op.image.size(), QSize(40, 30));
+            ++pictures;
+        }
+    EXPECT_EQ(pictures, 3) << "BMP, JPEG and PNG decode; a broken or missing blob leaves its place empty";
+    EXPECT_EQ(findText(doc, QStringLiteral("RODAPÉ")).front().rect.top(), 192.0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "report_sample.h"
 
 #include <QMap>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -147,6 +148,21 @@ TEST_F(ReportOutput, SpreadsheetPlacesTextsAndAmountsInCells)
     EXPECT_TRUE(app.contains("<Company>" + kMaker + "</Company>"));
     EXPECT_TRUE(run("unzip", {"-p", xlsx, "docProps/core.xml"}).out.contains("<dc:creator>" + kMaker));
     EXPECT_TRUE(run("unzip", {"-l", xlsx}).out.contains("xl/media/image1.png")) << "the logo is exported";
+}
+
+TEST_F(ReportOutput, PrinterGetsThePagesOfItsRange)
+{
+    const QString pdf = path("impresso.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setFromTo(2, 3);
+    rpt::printDocument(doc_, printer);
+
+    EXPECT_TRUE(run("pdfinfo", {pdf}).out.contains(QRegularExpression("Pages:\\s+2\\n")));
+    const QString first = run("pdftotext", {"-enc", "UTF-8", "-f", "1", "-l", "1", pdf, "-"}).out;
+    EXPECT_TRUE(first.contains(QStringLiteral("Página 2 de 3")));
+    EXPECT_TRUE(run("pdftotext", {"-enc", "UTF-8", "-f", "2", "-l", "2", pdf, "-"}).out.contains(report_sample::kPage3Amount));
 }
 
 TEST(ReportXlsxFormat, ReportFormatsBecomeExcelFormats)
