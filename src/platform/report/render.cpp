@@ -39,6 +39,62 @@ QPageLayout layoutFor(const QSizeF &sizeMm)
                        QPageLayout::Millimeter);
 }
 
+void paintOp(QPainter &painter, const DrawOp &op, double k, double fontScale)
+{
+    switch (op.kind) {
+    case DrawOp::Kind::Box: {
+        const QRectF r = scaled(op.rect, k);
+        if (op.fill.isValid()) painter.fillRect(r, op.fill);
+        if (op.pen.isValid()) {
+            QPen pen(op.pen);
+            pen.setWidthF(qMax(op.penWidth * k, 1.0));
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
+        }
+        break;
+    }
+    case DrawOp::Kind::Line: {
+        QPen pen(op.pen.isValid() ? op.pen : QColor(Qt::black));
+        pen.setWidthF(qMax(op.penWidth * k, 1.0));
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(op.rect.left() * k, op.rect.top() * k),
+                         QPointF(op.rect.right() * k, op.rect.bottom() * k));
+        break;
+    }
+    case DrawOp::Kind::Image: {
+        const QRectF r = scaled(op.rect, k);
+        QSizeF s = QSizeF(op.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+        const QRectF target(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2,
+                            s.width(), s.height());
+        QImage picture = op.image;
+        if (picture.hasAlphaChannel()) {
+            // PDF/A-1 allows no transparency: the picture is laid on white paper first.
+            QImage flat(picture.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            QPainter p(&flat);
+            p.drawImage(0, 0, picture);
+            p.end();
+            picture = flat;
+        }
+        painter.drawImage(target, picture);
+        break;
+    }
+    case DrawOp::Kind::Text: {
+        const TextRun &t = op.text;
+        painter.setFont(qtFont(t.font, t.font.size * fontScale));
+        painter.setPen(t.color.isValid() ? t.color : QColor(Qt::black));
+        const int flags = int(qtAlign(t.align)) | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
+        for (int i = 0; i < t.lines.size(); ++i) {
+            const QRectF line(op.rect.left(), op.rect.top() + i * t.lineHeight, op.rect.width(), t.lineHeight);
+            painter.drawText(scaled(line, k), flags, t.lines[i]);
+        }
+        break;
+    }
+    }
+}
+
 } // namespace
 
 void paintPage(QPainter &painter, const Page &page, double k, const QRectF &highlight)
@@ -51,60 +107,13 @@ void paintPage(QPainter &painter, const Page &page, double k, const QRectF &high
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
     const double fontScale = k / (dpi / 25.4);
 
-    if (highlight.isValid()) painter.fillRect(scaled(highlight, k).adjusted(-2, -1, 2, 1), QColor(255, 230, 0));
-
-    for (const DrawOp &op : page.ops) {
-        switch (op.kind) {
-        case DrawOp::Kind::Box: {
-            const QRectF r = scaled(op.rect, k);
-            if (op.fill.isValid()) painter.fillRect(r, op.fill);
-            if (op.pen.isValid()) {
-                QPen pen(op.pen);
-                pen.setWidthF(qMax(op.penWidth * k, 1.0));
-                painter.setPen(pen);
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(r);
-            }
-            break;
-        }
-        case DrawOp::Kind::Line: {
-            QPen pen(op.pen.isValid() ? op.pen : QColor(Qt::black));
-            pen.setWidthF(qMax(op.penWidth * k, 1.0));
-            pen.setCapStyle(Qt::FlatCap);
-            painter.setPen(pen);
-            painter.drawLine(QPointF(op.rect.left() * k, op.rect.top() * k),
-                             QPointF(op.rect.right() * k, op.rect.bottom() * k));
-            break;
-        }
-        case DrawOp::Kind::Image: {
-            const QRectF r = scaled(op.rect, k);
-            QSizeF s = QSizeF(op.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-            const QRectF target(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2,
-                                s.width(), s.height());
-            QImage picture = op.image;
-            if (picture.hasAlphaChannel()) {
-                // PDF/A-1 allows no transparency: the picture is laid on white paper first.
-                QImage flat(picture.size(), QImage::Format_RGB32);
-                flat.fill(Qt::white);
-                QPainter p(&flat);
-                p.drawImage(0, 0, picture);
-                p.end();
-                picture = flat;
-            }
-            painter.drawImage(target, picture);
-            break;
-        }
-        case DrawOp::Kind::Text: {
-            const TextRun &t = op.text;
-            painter.setFont(qtFont(t.font, t.font.size * fontScale));
-            painter.setPen(t.color.isValid() ? t.color : QColor(Qt::black));
-            const int flags = int(qtAlign(t.align)) | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
-            for (int i = 0; i < t.lines.size(); ++i) {
-                const QRectF line(op.rect.left(), op.rect.top() + i * t.lineHeight, op.rect.width(), t.lineHeight);
-                painter.drawText(scaled(line, k), flags, t.lines[i]);
-            }
-            break;
-        }
+    // Texts go last, over every fill and rule, and over the search mark.
+    for (const bool textPass : {false, true}) {
+        if (textPass && highlight.isValid())
+            painter.fillRect(scaled(highlight, k).adjusted(-2, -1, 2, 1), QColor(255, 230, 0));
+        for (const DrawOp &op : page.ops) {
+            if ((op.kind == DrawOp::Kind::Text) != textPass) continue;
+            paintOp(painter, op, k, fontScale);
         }
     }
     painter.restore();
