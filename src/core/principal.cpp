@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -237,6 +239,8 @@ TFrmPrincipalRS::~TFrmPrincipalRS()
 void TFrmPrincipalRS::montaTela()
 {
     setWindowTitle(QString::fromUtf8(kTitulo));
+    // Also sized to the work area, for desktops whose window manager does not maximise.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 
     auto *central = new QWidget(this);
@@ -247,6 +251,8 @@ void TFrmPrincipalRS::montaTela()
     pnlCabecalho = new QWidget(central);
     pnlCabecalho->setObjectName(QStringLiteral("pnlCabecalho"));
     pnlCabecalho->setFixedHeight(71);
+    pnlCabecalho->setAttribute(Qt::WA_StyledBackground);
+    pnlCabecalho->setStyleSheet(QStringLiteral("QWidget#pnlCabecalho { background: #002020; }"));
     setTag(pnlCabecalho, kTagSemEstilo);
     auto *cab = new QHBoxLayout(pnlCabecalho);
     cab->setContentsMargins(0, 0, 8, 0);
@@ -258,7 +264,7 @@ void TFrmPrincipalRS::montaTela()
     spSair->setText(QStringLiteral("Sair"));
     spSair->setAutoRaise(true);
     spSair->setMinimumSize(64, 48);
-    spSair->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; }"));
+    spSair->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; color: white; }"));
     setTag(spSair, kTagSemEstilo);
     connect(spSair, &QToolButton::clicked, this, &TFrmPrincipalRS::spSairClick);
     cab->addWidget(spSair);
