@@ -9,6 +9,8 @@
 //
 // Parameters and columns are numbered from 0. Getters read straight from the fetched row's
 // message buffer; only text and blob values allocate (their QString/QByteArray).
+// A cursor closes when its transaction commits or rolls back (commitRetaining keeps it);
+// detaching the database unprepares its statements.
 // Dates and times carry no time zone: a QDateTime comes with Qt::UTC as a plain wall-clock
 // value, and a bound QDateTime is stored by its date() and time() as they are.
 
@@ -85,6 +87,7 @@ public:
     StatementType type() const { return type_; }
     // Runs later executions in another transaction of the same connection.
     void setTransaction(Transaction &tx);
+    Transaction &transaction() const;
 
     // Parameters keep their values across executions. Every parameter must be set before
     // execute(). An invalid QDate/QTime/QDateTime binds NULL.
@@ -138,6 +141,8 @@ public:
     Firebird::IStatement *handle() const { return stmt_; }
 
 private:
+    friend class Database;
+    friend class Transaction;
     struct Slot { unsigned offset, nullOffset, length; int type, scale, subType; unsigned charset; };
     enum class PKind { Unset, Null, Int64, Money, Double, Text, Bytes, Date, Time, Timestamp };
     struct Param {
