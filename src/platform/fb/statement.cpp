@@ -420,7 +420,8 @@ bool Statement::fetch()
     }
     hasRow_ = false;
     if (!cursor_) return false;
-    Status st;
+    if (!fetchStatus_) fetchStatus_ = std::make_unique<Status>();
+    Status &st = *fetchStatus_;
     const int r = cursor_->fetchNext(&st, outBuf_.data());
     st.check();
     if (r == Firebird::IStatus::RESULT_OK) return hasRow_ = true;
@@ -468,12 +469,6 @@ namespace {
     throw FbError(QStringLiteral("Column %1 cannot be read as %2").arg(c.alias, QLatin1String(as)));
 }
 } // namespace
-
-bool Statement::isNull(int i) const
-{
-    requireRow(i);
-    return load<ISC_SHORT>(outBuf_.data() + slots_[std::size_t(i)].nullOffset) != 0;
-}
 
 std::string_view Statement::textView(int i) const
 {

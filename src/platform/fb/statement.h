@@ -35,7 +35,10 @@ class IMessageMetadata;
 namespace fb {
 
 class Transaction;
-namespace detail { struct Connection; }
+namespace detail {
+struct Connection;
+class Status;
+} // namespace detail
 
 // What a column holds, for code that keeps rows in typed storage.
 enum class FieldKind {
@@ -124,7 +127,11 @@ public:
     int columnIndex(QStringView alias) const;
 
     // Getters of the current row. A NULL reads as 0, empty text or an invalid date.
-    bool isNull(int i) const;
+    bool isNull(int i) const
+    {
+        if (!hasRow_ || std::size_t(i) >= slots_.size()) requireRow(i);
+        return outBuf_[slots_[std::size_t(i)].nullOffset] | outBuf_[slots_[std::size_t(i)].nullOffset + 1];
+    }
     std::int64_t asInt64(int i) const;   // integers; NUMERIC rounded half away from zero
     std::int32_t asInt32(int i) const { return std::int32_t(asInt64(i)); }
     Money asMoney(int i) const;          // exact for NUMERIC/DECIMAL and integers; doubles at scale 4
@@ -184,6 +191,7 @@ private:
     std::vector<InSlot> inLayout_;
     std::vector<unsigned> inOffsets_, inNullOffsets_;
     std::vector<unsigned char> inBuf_;
+    std::unique_ptr<detail::Status> fetchStatus_; // reused: a fetch allocates nothing
 };
 
 } // namespace fb
