@@ -1,6 +1,8 @@
 #include "core/funcoes.h"
 
 #include "core/tcetexto.h"
+#include "platform/text/textfile.h"
+#include "platform/ui/messages.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -9,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPalette>
@@ -288,37 +289,7 @@ bool VerificaDiretorio(const QString &pasta, bool cria)
 
 int ContaLinhas(const QString &arquivo)
 {
-    QFile file(nativePath(arquivo));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(arquivo, file.errorString()).toStdString());
-    int lines = 0;
-    bool pendingText = false; // characters after the last line end
-    bool afterCr = false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = file.read(buffer, sizeof buffer);
-        if (n < 0)
-            throw std::runtime_error(
-                QStringLiteral("Erro ao ler o arquivo %1: %2").arg(arquivo, file.errorString()).toStdString());
-        if (n == 0) break;
-        for (qint64 i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\n') {
-                if (!afterCr) ++lines;
-                afterCr = false;
-                pendingText = false;
-            } else if (c == '\r') {
-                ++lines;
-                afterCr = true;
-                pendingText = false;
-            } else {
-                afterCr = false;
-                pendingText = true;
-            }
-        }
-    }
-    return lines + (pendingText ? 1 : 0);
+    return static_cast<int>(txt::countLines(nativePath(arquivo)));
 }
 
 QString VersaoArquivo(const QString &prefixo)
@@ -329,6 +300,18 @@ QString VersaoArquivo(const QString &prefixo)
     const QString version = parts.mid(0, 4).join(u'.');
     if (TextoVazio(tce_detail::trimControls(prefixo))) return version;
     return prefixo + QStringLiteral(" (") + version + u')';
+}
+
+// ---- message dialogs ---------------------------------------------------------------------------
+
+void ExibeMensagem(const QString &texto, ui::MessageKind tipo, ui::Buttons botoes)
+{
+    ui::messageDialog(tipo, texto, botoes);
+}
+
+ui::Button MensagemDlg(const QString &texto, ui::MessageKind tipo, ui::Buttons botoes)
+{
+    return ui::messageDialog(tipo, texto, botoes);
 }
 
 // ---- SQL filter fragments ----------------------------------------------------------------------

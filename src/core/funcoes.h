@@ -11,9 +11,10 @@
 // - A date is a QDate; a null QDate (QDate()) is "no date", the same as the platform's empty
 //   date serial. No helper here turns an empty date into 30/12/1899.
 // - Conversion failures (a document digit, a month) raise ConversionError; an unreadable file
-//   raises std::runtime_error with the file's name.
+//   raises txt::FileError, which names the file.
 
 #include "platform/fb/money.h"
+#include "platform/ui/messages.h"
 
 #include <QDate>
 #include <QString>
@@ -98,6 +99,14 @@ QString VersaoArquivo(const QString &prefixo);
 // The path text as the program computes and shows it (with "\" or "/") turned into the path
 // of this machine's file system. Every file-system access of a computed path goes through here.
 QString nativePath(const QString &programPath);
+
+// ---- message dialogs ---------------------------------------------------------------------------
+// Both go through the program's message service with the kind's standard caption ("Aviso",
+// "Erro", "Informação", "Confirmação") and no help context.
+
+void ExibeMensagem(const QString &texto, ui::MessageKind tipo, ui::Buttons botoes = ui::Button::Ok);
+// Returns the button pressed.
+ui::Button MensagemDlg(const QString &texto, ui::MessageKind tipo, ui::Buttons botoes = ui::Button::Ok);
 
 // ---- SQL filter fragments ----------------------------------------------------------------------
 // Each piece of the ";"-separated list becomes one SQL text literal whatever the user typed:

@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "platform/text/cp1252.h"
+#include "platform/text/inifile.h"
+#include "platform/text/textfile.h"
 
 #include <stdexcept>
 
@@ -28,35 +28,6 @@ QString &executableFolderOverride()
     static QString folder;
     return folder;
 }
-
-// Read-only view of one INI file: sections and keys without regard to case, values trimmed.
-class IniFile {
-public:
-    explicit IniFile(const QString &fileName)
-    {
-        QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly)) return;
-        QString section;
-        for (QString line : cp1252::decode(f.readAll()).split(u'\n')) {
-            line = line.trimmed();
-            if (line.startsWith(u'[') && line.endsWith(u']')) {
-                section = line.mid(1, line.size() - 2).trimmed().toUpper();
-                continue;
-            }
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq <= 0) continue;
-            const QString key = section + u'\n' + line.left(eq).trimmed().toUpper();
-            if (!values_.contains(key)) values_.insert(key, line.mid(eq + 1).trimmed());
-        }
-    }
-    QString readString(const QString &section, const QString &key, const QString &def) const
-    {
-        return values_.value(section.toUpper() + u'\n' + key.toUpper(), def);
-    }
-
-private:
-    QHash<QString, QString> values_;
-};
 
 const QString kVurmIni = QStringLiteral("VURM.INI");
 const QString kSection = QStringLiteral("VURM");
@@ -151,7 +122,7 @@ QString DiretorioConfiguracao(const QString &FileName)
         perUser.clear();
     }
 
-    const IniFile exeIni(nativePath(exeFolder + kVurmIni));
+    const txt::IniFile exeIni(nativePath(exeFolder + kVurmIni));
     const bool perUserMode = exeIni.readString(kSection, QStringLiteral("TERMINAL_SERVICES"), QStringLiteral("N")).trimmed()
                              == QLatin1String("S");
     if (!perUserMode || perUser.isEmpty()) return exeFolder;
@@ -166,8 +137,8 @@ QString DiretorioConfiguracao(const QString &FileName)
 
 VurmSettings LeConfiguracaoVurm()
 {
-    const IniFile exeIni(nativePath(executableFolder() + kVurmIni));
-    const IniFile ini(nativePath(DiretorioConfiguracao(kVurmIni) + kVurmIni));
+    const txt::IniFile exeIni(nativePath(executableFolder() + kVurmIni));
+    const txt::IniFile ini(nativePath(DiretorioConfiguracao(kVurmIni) + kVurmIni));
     auto read = [&](const char *key, const QString &def = QString()) {
         return ini.readString(kSection, QString::fromLatin1(key), def);
     };
@@ -313,8 +284,8 @@ QString RetornaDiretorio(const QString &Code)
         if (!QDir(native).exists()) {
             const bool made = resolved.allLevels ? QDir().mkpath(native) : QDir().mkdir(native);
             if (!made || !QDir(native).exists())
-                throw std::runtime_error(
-                    (QStringLiteral("Não é possível criar o diretório: ") + resolved.folderToCreate).toStdString());
+                throw txt::FileError(QStringLiteral("Não é possível criar o diretório: ") + resolved.folderToCreate,
+                                     resolved.folderToCreate);
         }
     }
     return resolved.path;

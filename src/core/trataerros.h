@@ -15,7 +15,7 @@
 // made once from the executable folder's file and never refreshed.
 QString DiretorioConfiguracao(const QString &FileName);
 // The folder or database location of a directory code (case-insensitive). May create folders;
-// throws std::runtime_error "Não é possível criar o diretório: <path>" when it cannot, and
+// throws txt::FileError "Não é possível criar o diretório: <path>" when it cannot, and
 // ConversionError when the year or a code's numeric suffix is not an integer.
 QString RetornaDiretorio(const QString &Code);
 // The value of an environment variable; empty when it does not exist.

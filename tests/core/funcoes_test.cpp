@@ -1,5 +1,8 @@
 #include "core/funcoes.h"
 
+#include "support/message_recorder.h"
+#include "platform/text/textfile.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,7 +192,7 @@ TEST(Funcoes, FoldersAndLineCounts)
         f.close();
         EXPECT_EQ(ContaLinhas(name), c.count) << QByteArray(c.bytes).toPercentEncoding().constData();
     }
-    EXPECT_THROW(ContaLinhas(tmp.path() + QStringLiteral("/missing.txt")), std::runtime_error);
+    EXPECT_THROW(ContaLinhas(tmp.path() + QStringLiteral("/missing.txt")), txt::FileError);
 }
 
 TEST(Funcoes, Version)
@@ -279,6 +282,34 @@ TEST(Funcoes, DocumentCheckDigits)
     EXPECT_THROW(ValidaCPF(QStringLiteral("1114447773")), ConversionError);
     EXPECT_THROW(ValidaCNPJ(QStringLiteral("1122233300018")), ConversionError);
     EXPECT_THROW(ValidaCNPJ(QStringLiteral("11.222.333/0001-81")), ConversionError);
+}
+
+TEST(Funcoes, MessagesGoThroughTheServiceWithTheKindsCaption)
+{
+    MessageRecorder recorder;
+    ExibeMensagem(QStringLiteral("Informe a Entidade Contábil!"), ui::MessageKind::Information);
+    recorder.script({ui::Button::No});
+    EXPECT_EQ(MensagemDlg(QStringLiteral("Confirma?"), ui::MessageKind::Confirmation, ui::Button::Yes | ui::Button::No),
+              ui::Button::No);
+    ExibeMensagem(QStringLiteral("a\rb"), ui::MessageKind::Warning, ui::Button::Ok);
+    ExibeMensagem(QStringLiteral("falhou"), ui::MessageKind::Error, ui::Button::Ok | ui::Button::Cancel);
+
+    struct Shown { ui::MessageKind kind; const char *caption; QString text; ui::Buttons buttons; };
+    const Shown expected[] = {
+        {ui::MessageKind::Information, "Informação", QStringLiteral("Informe a Entidade Contábil!"), ui::Button::Ok},
+        {ui::MessageKind::Confirmation, "Confirmação", QStringLiteral("Confirma?"), ui::Button::Yes | ui::Button::No},
+        {ui::MessageKind::Warning, "Aviso", QStringLiteral("a\rb"), ui::Button::Ok},
+        {ui::MessageKind::Error, "Erro", QStringLiteral("falhou"), ui::Button::Ok | ui::Button::Cancel},
+    };
+    ASSERT_EQ(recorder.count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const ui::Message &m = recorder.messages()[i];
+        EXPECT_EQ(m.kind, expected[i].kind) << i;
+        EXPECT_FALSE(m.captioned) << i;
+        EXPECT_EQ(m.caption, QString::fromUtf8(expected[i].caption)) << i;
+        EXPECT_EQ(m.text, expected[i].text) << i;
+        EXPECT_EQ(m.buttons, expected[i].buttons) << i;
+    }
 }
 
 // ---- browse and edit modes -----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "core/trataerros.h"
 
 #include "core/funcoes.h"
+#include "platform/text/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -301,7 +302,7 @@ TEST_F(ConfigFolder, CodesCreateTheirFolders)
     try {
         RetornaDiretorio(QStringLiteral("RTM"));
         ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error &e) {
+    } catch (const txt::FileError &e) {
         EXPECT_EQ(QString::fromStdString(e.what()),
                   QStringLiteral("Não é possível criar o diretório: ") + share + QStringLiteral("nada/RTM\\"));
     }
