@@ -52,6 +52,7 @@ private:
     friend class Database;
     friend class Statement;
     void abandon(); // the connection is going away
+    void closeCursors();
     Database *db_;
     std::shared_ptr<detail::Connection> conn_;
     TransactionOptions options_;
