@@ -117,3 +117,25 @@ TEST_F(MkdbTool, AFailingScriptLeavesTheExistingTargetAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TestDatabaseFixture, SecondDatabasesAreSeparateCopiesOfTheTemplate)
+{
+    TestDatabase t;
+    t.exec("INSERT INTO VERSAO (NROSCRIPT) VALUES (16365);");
+    fb::Database &last = t.openSecond(TestDatabase::Second::LastYear);
+    EXPECT_EQ(&t.openSecond(TestDatabase::Second::LastYear), &last);
+    fb::Database &chart = t.openSecond(TestDatabase::Second::ChartOfAccounts, "TCE_PCASP.FDB");
+    EXPECT_TRUE(t.secondPath(TestDatabase::Second::ChartOfAccounts).endsWith("/TCE_PCASP.FDB"));
+    for (fb::Database *db : {&t.db(), &last, &chart}) {
+        fb::Transaction tx(*db);
+        fb::Statement st(tx);
+        st.prepare("SELECT COUNT(*) FROM VERSAO");
+        st.execute();
+        ASSERT_TRUE(st.fetch());
+        EXPECT_EQ(st.asInt64(0), db == &t.db() ? 1 : 0) << db->path().toStdString();
+    }
+}
+
+} // namespace

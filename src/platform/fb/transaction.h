@@ -46,7 +46,7 @@ public:
     void ensureStarted() { if (!tra_) start(); }
 
     Firebird::ITransaction *handle() const { return tra_; }
-    Database &database() const { return *db_; }
+    Database &database() const { return *db_; } // valid while that Database object lives
 
 private:
     friend class Database;
