@@ -674,9 +674,9 @@ bool Tdm::AbreConexaoAnoAnterior(const QString &AnoANT, const QString &PathAnoAN
     return TestaConexaoBanco(F, "DA" + PathAnoANT);
 }
 
-void Tdm::cdsParamReconcileError(const QString &mensagem)
+void Tdm::cdsParamReconcileError(data::ClientDataSet &, data::ReconcileError &E, data::ReconcileAction &)
 {
-    TrataErroBanco(mensagem);
+    TrataErroBanco(E.message());
 }
 
 // ---- gate and tests of the databases ----------------------------------------------------------

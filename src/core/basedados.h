@@ -22,6 +22,8 @@ class Statement;
 namespace data {
 class ClientDataSet;
 class Provider;
+class ReconcileError;
+enum class ReconcileAction;
 }
 class TCadCli;
 class ConsultaSQL;
@@ -218,6 +220,10 @@ public:
     QString Mexer;
     TCadCli *Cadcli = nullptr;
 
+    // Before-connect handlers. When the database cannot be opened they show their message and
+    // refuse the connect with OperacaoAbortada (a data::Aborted, which the application's handler
+    // does not report again): for the current year's database and the chart of accounts the
+    // program then ends; without last year's database the caller works from last year's files.
     void ConexaoBeforeConnect(ConexaoSQL &conexao);
     void ConexaoAntBeforeConnect(ConexaoSQL &conexao);
     void ConexaoPCASPBeforeConnect(ConexaoSQL &conexao);
@@ -226,8 +232,8 @@ public:
     // PathAnoANT is the year suffix of the directory code. MostraMSG has no effect.
     bool AbreConexaoAnoAnterior(const QString &AnoANT, const QString &PathAnoANT, bool MostraMSG);
 
-    // A reconcile error of a dataset of this module: its message goes to the error translator.
-    void cdsParamReconcileError(const QString &mensagem);
+    // A reconcile-error handler for datasets that want the error translator's boxes.
+    void cdsParamReconcileError(data::ClientDataSet &DataSet, data::ReconcileError &E, data::ReconcileAction &Action);
 
 private:
     void DataModuleCreate();
