@@ -316,3 +316,27 @@ TEST(DataSetApply, AChangeThatWouldHitSeveralRowsIsRefusedAndUndone)
     EXPECT_EQ(message, QStringLiteral("Update affected more than 1 record."));
     EXPECT_EQ(stored(tdb.db(), QStringLiteral("LX_SEMCHAVE")), QStringLiteral("1 a; 1 b"));
 }
+
+TEST(DataSetApply, TheUpdateModeDecidesWhichConcurrentChangesRefuseTheRow)
+{
+    struct Case {
+        UpdateMode mode;
+        const char *other; // what another user changed meanwhile
+        int errors;
+    };
+    const Case cases[] = {
+        {UpdateMode::WhereAll, "NOME = 'Outro'", 1},
+        {UpdateMode::WhereChanged, "NOME = 'Outro'", 0},
+        {UpdateMode::WhereChanged, "SALDO = 9", 1},
+        {UpdateMode::WhereKeyOnly, "SALDO = 9", 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.other);
+        Contas c;
+        c.provider.setUpdateMode(k.mode);
+        c.setSaldo(1, "5");
+        execute(c.tdb.db(), QStringLiteral("UPDATE LX_CONTA SET %1 WHERE ID = 1").arg(QLatin1String(k.other)));
+        EXPECT_EQ(c.ds.applyUpdates(-1), k.errors);
+        EXPECT_EQ(c.ds.changeCount(), k.errors);
+    }
+}

@@ -277,17 +277,11 @@ void Provider::fetch(ClientDataSet &ds)
             case FieldType::FixedChar:
             case FieldType::Memo: {
                 if (l.fastText) {
-                    // Windows-1252 bytes outside 0x80-0x9F are their Latin-1 characters.
                     const std::string_view v = st.textView(l.src);
-                    bool latin1 = true;
-                    for (unsigned char ch : v)
-                        if (ch >= 0x80 && ch < 0xA0) { latin1 = false; break; }
-                    if (latin1) {
-                        data.setTextLatin1(l.col, row, v.data(), v.size());
-                        break;
-                    }
+                    data.setTextCp1252(l.col, row, v.data(), v.size());
+                } else {
+                    data.setText(l.col, row, st.asString(l.src));
                 }
-                data.setText(l.col, row, st.asString(l.src));
                 break;
             }
             case FieldType::SmallInt:
