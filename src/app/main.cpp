@@ -1,8 +1,31 @@
+#include "app/programa.h"
+#include "core/uappexception.h"
+
 #include <QApplication>
+
+namespace {
+
+// Nothing an event handler throws may escape into the event loop: it goes to the
+// application's exception handler, and the loop goes on.
+class Aplicacao : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receptor, QEvent *evento) override
+    {
+        try {
+            return QApplication::notify(receptor, evento);
+        } catch (...) {
+            TrataExcecaoNaoTratada(receptor, std::current_exception());
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ZUD-ER"));
-    return 0;
+    Aplicacao app(argc, argv);
+    return runProgram(QCoreApplication::arguments().mid(1), &JanelaPrincipalSimples);
 }

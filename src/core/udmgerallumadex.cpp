@@ -1,6 +1,8 @@
 #include "core/udmgerallumadex.h"
 
+#include "core/basedados.h"
 #include "core/funcoes.h"
+#include "core/trataerrobanco.h"
 #include "platform/data/provider.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
@@ -29,7 +31,7 @@ const QString kErroGravar = QStringLiteral("Erro ao Gravar o Registro!");
 // A database error met while saving a row: the user is told at once.
 void mostraErroBanco(const QString &mensagem)
 {
-    ExibeMensagem(mensagem, ui::MessageKind::Error);
+    TrataErroBanco(mensagem);
 }
 
 bool linhaAtual(const ClientDataSet *cds) { return cds->isActive() && !cds->isEmpty(); }
@@ -255,15 +257,21 @@ void TdmGeralLumadex::setConexao(fb::Database *db)
 
 fb::Database &TdmGeralLumadex::Conexao()
 {
-    if (!conexao_)
+    if (conexao_) return *conexao_;
+    if (!dm || !dm->Conexao)
         throw std::logic_error("TdmGeralLumadex: sem conexão com a base de dados");
-    return *conexao_;
+    // Connecting on first use, as every query of the shared connection does.
+    return dm->Conexao->database();
 }
 
 void TdmGeralLumadex::prepara()
 {
     fb::Database &db = Conexao();
-    if (dspAux_) return;
+    if (dspAux_ && &dspAux_->database() == &db) return;
+    for (ClientDataSet *cds : {cdsAux, cdsRelaciona, cdsLic, cdsContratos}) {
+        cds->close();
+        cds->setProvider(nullptr);
+    }
     dspAux_ = std::make_unique<data::Provider>(db);
     dspRelaciona_ = std::make_unique<data::Provider>(db);
     dspRelaciona_->setUpdateMode(data::UpdateMode::WhereKeyOnly);

@@ -91,6 +91,7 @@ void Database::create(const QString &path, const ConnectParams &params, const Cr
 void Database::detach()
 {
     if (!conn_->att) return;
+    for (Statement *s : conn_->statements) s->releaseAll();
     // Work nobody committed is not kept: the server would refuse to detach with it open.
     for (Transaction *tx : conn_->transactions) {
         if (!tx->inTransaction()) continue;

@@ -2,6 +2,8 @@
 // A connection to one Firebird database through the client library's object API.
 // A path without a host ("/data/VURM2024.FDB") opens the file in-process with the embedded
 // engine; "host:path" and "host/port:path" go to a server. SQL dialect 3 always.
+// A connection with its transactions and statements is used by one thread at a time; other
+// threads open connections of their own.
 
 #include <QString>
 #include <memory>

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace fb {
+class Statement;
 class Transaction;
 }
 
@@ -49,7 +50,10 @@ struct Connection {
     Codec codec = Codec::Cp1252;
     QString path;
     QString charset;
+    // Open cursors and prepared statements must be closed before their transaction ends and
+    // before the connection goes: the client library does not survive touching them later.
     std::vector<fb::Transaction *> transactions;
+    std::vector<fb::Statement *> statements;
 
     Firebird::IAttachment *require() const;
 };

@@ -5,6 +5,7 @@
 #include "platform/fb/internal.h"
 #include "platform/fb/transaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -89,9 +90,20 @@ QString name(const char *s) { return s ? decodeLoose(s, qsizetype(std::strlen(s)
 
 } // namespace
 
-Statement::Statement(Transaction &tx) : tx_(&tx), conn_(tx.conn_) {}
+Statement::Statement(Transaction &tx) : tx_(&tx), conn_(tx.conn_) { conn_->statements.push_back(this); }
 
-Statement::~Statement() { releaseAll(); }
+Statement::~Statement()
+{
+    releaseAll();
+    auto &list = conn_->statements;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+Transaction &Statement::transaction() const
+{
+    if (!tx_) throw FbError(QStringLiteral("The statement's transaction no longer exists"));
+    return *tx_;
+}
 
 void Statement::releaseAll()
 {
@@ -127,7 +139,7 @@ void Statement::prepare(const QString &sql)
 {
     releaseAll();
     Firebird::IAttachment *att = conn_->require();
-    tx_->ensureStarted();
+    transaction().ensureStarted();
     Status st;
     const QByteArray text = encode(conn_->codec, sql);
     stmt_ = att->prepare(&st, tx_->tra_, unsigned(text.size()), text.constData(), kDialect,
@@ -384,7 +396,7 @@ void Statement::execute()
     requirePrepared();
     close();
     conn_->require();
-    tx_->ensureStarted();
+    transaction().ensureStarted();
     buildInput();
     Status st;
     Firebird::IMessageMetadata *in = params_.empty() ? nullptr : inMeta_;
@@ -408,7 +420,8 @@ bool Statement::fetch()
     }
     hasRow_ = false;
     if (!cursor_) return false;
-    Status st;
+    if (!fetchStatus_) fetchStatus_ = std::make_unique<Status>();
+    Status &st = *fetchStatus_;
     const int r = cursor_->fetchNext(&st, outBuf_.data());
     st.check();
     if (r == Firebird::IStatus::RESULT_OK) return hasRow_ = true;
@@ -456,12 +469,6 @@ namespace {
     throw FbError(QStringLiteral("Column %1 cannot be read as %2").arg(c.alias, QLatin1String(as)));
 }
 } // namespace
-
-bool Statement::isNull(int i) const
-{
-    requireRow(i);
-    return load<ISC_SHORT>(outBuf_.data() + slots_[std::size_t(i)].nullOffset) != 0;
-}
 
 std::string_view Statement::textView(int i) const
 {
@@ -596,7 +603,7 @@ QByteArray Statement::asBytes(int i) const
 QByteArray Statement::readBlob(const unsigned char *quad) const
 {
     Firebird::IAttachment *att = conn_->require();
-    if (!tx_->tra_) throw FbError(QStringLiteral("Transaction is not active"));
+    if (!transaction().tra_) throw FbError(QStringLiteral("Transaction is not active"));
     ISC_QUAD id = load<ISC_QUAD>(quad);
     Status st;
     Firebird::IBlob *blob = att->openBlob(&st, tx_->tra_, &id, 0, nullptr);

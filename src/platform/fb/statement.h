@@ -9,6 +9,8 @@
 //
 // Parameters and columns are numbered from 0. Getters read straight from the fetched row's
 // message buffer; only text and blob values allocate (their QString/QByteArray).
+// A cursor closes when its transaction commits or rolls back (commitRetaining keeps it);
+// detaching the database unprepares its statements.
 // Dates and times carry no time zone: a QDateTime comes with Qt::UTC as a plain wall-clock
 // value, and a bound QDateTime is stored by its date() and time() as they are.
 
@@ -33,7 +35,10 @@ class IMessageMetadata;
 namespace fb {
 
 class Transaction;
-namespace detail { struct Connection; }
+namespace detail {
+struct Connection;
+class Status;
+} // namespace detail
 
 // What a column holds, for code that keeps rows in typed storage.
 enum class FieldKind {
@@ -85,6 +90,7 @@ public:
     StatementType type() const { return type_; }
     // Runs later executions in another transaction of the same connection.
     void setTransaction(Transaction &tx);
+    Transaction &transaction() const;
 
     // Parameters keep their values across executions. Every parameter must be set before
     // execute(). An invalid QDate/QTime/QDateTime binds NULL.
@@ -121,7 +127,11 @@ public:
     int columnIndex(QStringView alias) const;
 
     // Getters of the current row. A NULL reads as 0, empty text or an invalid date.
-    bool isNull(int i) const;
+    bool isNull(int i) const
+    {
+        if (!hasRow_ || std::size_t(i) >= slots_.size()) requireRow(i);
+        return outBuf_[slots_[std::size_t(i)].nullOffset] | outBuf_[slots_[std::size_t(i)].nullOffset + 1];
+    }
     std::int64_t asInt64(int i) const;   // integers; NUMERIC rounded half away from zero
     std::int32_t asInt32(int i) const { return std::int32_t(asInt64(i)); }
     Money asMoney(int i) const;          // exact for NUMERIC/DECIMAL and integers; doubles at scale 4
@@ -138,6 +148,8 @@ public:
     Firebird::IStatement *handle() const { return stmt_; }
 
 private:
+    friend class Database;
+    friend class Transaction;
     struct Slot { unsigned offset, nullOffset, length; int type, scale, subType; unsigned charset; };
     enum class PKind { Unset, Null, Int64, Money, Double, Text, Bytes, Date, Time, Timestamp };
     struct Param {
@@ -179,6 +191,7 @@ private:
     std::vector<InSlot> inLayout_;
     std::vector<unsigned> inOffsets_, inNullOffsets_;
     std::vector<unsigned char> inBuf_;
+    std::unique_ptr<detail::Status> fetchStatus_; // reused: a fetch allocates nothing
 };
 
 } // namespace fb

@@ -3,6 +3,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/internal.h"
+#include "platform/fb/statement.h"
 
 #include <algorithm>
 
@@ -25,6 +26,8 @@ Transaction::~Transaction()
             abandon();
         }
     }
+    for (Statement *s : conn_->statements)
+        if (s->tx_ == this) s->tx_ = nullptr;
     auto &list = conn_->transactions;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -65,9 +68,16 @@ void Transaction::start()
     tra_ = tra;
 }
 
+void Transaction::closeCursors()
+{
+    for (Statement *s : conn_->statements)
+        if (s->tx_ == this && s->cursor_) s->close();
+}
+
 void Transaction::commit()
 {
     if (!tra_) throw FbError(QStringLiteral("Transaction is not active"));
+    closeCursors();
     Status st;
     tra_->commit(&st);
     st.check(); // on failure the transaction stays active for the caller to roll back
@@ -77,6 +87,7 @@ void Transaction::commit()
 void Transaction::rollback()
 {
     if (!tra_) throw FbError(QStringLiteral("Transaction is not active"));
+    closeCursors();
     Status st;
     tra_->rollback(&st);
     if (st.failed()) {

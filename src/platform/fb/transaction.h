@@ -46,12 +46,13 @@ public:
     void ensureStarted() { if (!tra_) start(); }
 
     Firebird::ITransaction *handle() const { return tra_; }
-    Database &database() const { return *db_; }
+    Database &database() const { return *db_; } // valid while that Database object lives
 
 private:
     friend class Database;
     friend class Statement;
     void abandon(); // the connection is going away
+    void closeCursors();
     Database *db_;
     std::shared_ptr<detail::Connection> conn_;
     TransactionOptions options_;
