@@ -1,5 +1,6 @@
 #include "platform/data/clientdataset.h"
 #include "platform/data/provider.h"
+#include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "support/test_database.h"
@@ -202,6 +203,8 @@ TEST(DataSetApply, ARolledBackSaveLeavesEveryChangePending)
         tx.start();
         EXPECT_EQ(c.ds.applyUpdates(-1, tx), 1);
         EXPECT_EQ(c.ds.changeCount(), 4); // written, not yet kept
+        EXPECT_THROW(tx.start(), fb::FbError); // a second start changes nothing
+        EXPECT_EQ(c.ds.applyUpdates(-1, tx), 1); // the written rows are not written twice
         tx.rollback();
     }
     EXPECT_EQ(c.ds.changeCount(), 4);

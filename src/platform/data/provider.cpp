@@ -54,10 +54,10 @@ void UpdateTransaction::end(detail::Epoch::State how)
 
 void UpdateTransaction::start()
 {
+    tx_.start(); // refuses an active transaction before anything here changes
     // A run that ended behind our back (through transaction()) counts as rolled back: its rows
     // stay pending, which loses nothing.
     end(detail::Epoch::RolledBack);
-    tx_.start();
     epoch_ = std::make_shared<detail::Epoch>();
 }
 
