@@ -2,6 +2,15 @@
 
 #include "core/funcoes.h"
 #include "core/tcetexto.h"
+#include "pad/padrunview.h"
+#include "pad/udmpad.h"
+#include "platform/text/textfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
 
 namespace pad {
 
@@ -267,6 +276,97 @@ Record &Record::literal(const QString &value)
 {
     line_ += value;
     return *this;
+}
+
+} // namespace pad
+
+// ---- the file frame --------------------------------------------------------------------------
+
+namespace pad {
+
+PadFile::PadFile(TdmPAD &pad, const QString &fileName, const QString &title, bool longHeader)
+    : pad_(pad), name_(pad.PREFIXO + fileName)
+{
+    IPadRunView &v = *pad_.view();
+    // 1
+    pad_.ATUALIZA_STATUS_ARQUIVO(name_, QStringLiteral("2"));
+    path_ = pad_.CaminhoTXT;
+    // 2: last run's file goes at once, so that a run that fails here leaves no file of an
+    // earlier period under this name.
+    QFile::remove(nativePath(path_));
+    writer_ = std::make_unique<txt::TextWriter>(nativePath(path_));
+    v.defineRotulo(title);
+    v.repinta();
+    pad_.vCount = 0;
+    // 3
+    HeaderFields h;
+    h.cnpj = pad_.CNPJ;
+    h.ano = pad_.ANO;
+    h.dataFim = pad_.sDtFim;
+    h.nomeEntidade = pad_.NOMEENTIDADE;
+    h.codigoRemessa = pad_.CODIGO_REMESSA;
+    writer_->writeLine(headerLine(h, longHeader));
+}
+
+PadFile::~PadFile()
+{
+    if (writer_ && !finished_) writer_->cancel();
+}
+
+void PadFile::startRecords(qint64 rows)
+{
+    IPadRunView &v = *pad_.view();
+    if (rows <= 0) {
+        if (outcome_ == u"1") outcome_ = QStringLiteral("3");
+        return;
+    }
+    pad_.ARQUIVOEXPORTAR = true;
+    v.defineParteMaximo(int(std::min<qint64>(rows, std::numeric_limits<int>::max())));
+    v.definePartePosicao(0);
+    v.repinta();
+}
+
+void PadFile::write(const Record &record)
+{
+    for (const Record::Overflow &o : record.overflows()) {
+        const QString key = record.key().isEmpty() ? QStringLiteral("registro %1").arg(records_ + 1) : record.key();
+        pad_.ADICIONA_ERRO(
+            *pad_.cdsXML_Erros, QStringLiteral("TAMANHO"), name_,
+            QStringLiteral("%1 (posição %2)").arg(key).arg(o.position),
+            QStringLiteral("Arquivo %1, registro %2: o valor %3 não cabe nas %4 posições do campo da posição %5; "
+                           "foi gravado %6.")
+                .arg(name_, key, o.value)
+                .arg(o.width)
+                .arg(o.position)
+                .arg(o.written),
+            QStringLiteral("Corrija o valor no cadastro de origem e gere o arquivo novamente."));
+        markInvalid();
+    }
+    writeLine(record.line());
+}
+
+void PadFile::writeLine(const QString &line)
+{
+    writer_->writeLine(line);
+    ++records_;
+    pad_.vCount = int(records_);
+    pad_.view()->avancaParte();
+}
+
+void PadFile::finish(std::optional<qint64> trailerCount)
+{
+    IPadRunView &v = *pad_.view();
+    // 6
+    v.avancaTodos();
+    v.repinta();
+    writer_->writeLastLine(trailerLine(trailerCount.value_or(records_)));
+    writer_->commit();
+    finished_ = true;
+    // 7
+    pad_.ATUALIZA_STATUS_ARQUIVO(name_, outcome_);
+    QCoreApplication::processEvents();
+    // 8
+    if (pad_.Parar) throw Cancelled{};
 }
 
 } // namespace pad

@@ -13,7 +13,13 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <vector>
+
+class TdmPAD;
+
+namespace txt { class TextWriter; }
 
 namespace pad {
 
@@ -133,5 +139,54 @@ private:
     QString line_;
     std::vector<Overflow> overflows_;
 };
+
+// ---- the file frame --------------------------------------------------------------------------
+
+// One PAD file of a run, written through the frame's steps:
+//   PadFile f(pad, "EMPENHO.txt", "1.1. EMPENHO ");  // status row "2", old file gone, header
+//   f.startRecords(rows);                            // rows found: progress, file exported
+//   for (...) f.write(record);                       // one line per record
+//   f.finish();                                      // trailer, status row, cancel test
+// The file is written beside its target and takes its name only in finish(), so a writer that
+// ends with an exception leaves no file that looks complete.
+class PadFile {
+public:
+    // fileName without the run's prefix; the prefix and the output folder come from the module.
+    PadFile(TdmPAD &pad, const QString &fileName, const QString &title, bool longHeader = false);
+    ~PadFile();
+    PadFile(const PadFile &) = delete;
+    PadFile &operator=(const PadFile &) = delete;
+
+    // The query of the file returned `rows` rows (0: the file's outcome becomes "3").
+    void startRecords(qint64 rows);
+    // Writes a record; values that did not fit become rows of the run's error list and mark
+    // the file as holding invalid data.
+    void write(const Record &record);
+    // A record line assembled by the writer itself.
+    void writeLine(const QString &line);
+    // The file holds data the writer found invalid (outcome "0").
+    void markInvalid() { outcome_ = QStringLiteral("0"); }
+    // Trailer, commit, status row, queued messages, cancel test (throws pad::Cancelled when
+    // the run was asked to stop). The trailer counts the records written unless told otherwise.
+    void finish(std::optional<qint64> trailerCount = std::nullopt);
+
+    qint64 records() const { return records_; }
+    const QString &path() const { return path_; }
+    const QString &fileName() const { return name_; }
+    const QString &outcome() const { return outcome_; }
+
+private:
+    TdmPAD &pad_;
+    QString name_;  // with the run's prefix
+    QString path_;
+    QString outcome_ = QStringLiteral("1");
+    std::unique_ptr<txt::TextWriter> writer_;
+    qint64 records_ = 0;
+    bool finished_ = false;
+};
+
+// Ends a run that the user asked to stop; the run driver catches it.
+struct Cancelled {};
+
 
 } // namespace pad
