@@ -218,5 +218,10 @@ TEST_F(Lookups, SupplierDocumentThatFailsItsCheckKeepsTheFocusAndSearchesNothing
         EXPECT_EQ(boxes.count(), 2);
         EXPECT_TRUE(f.EDTCNPJ->hasFocus());
         EXPECT_FALSE(f.QueryFor->isActive());
+
+        // Cancelling is still possible, without a further message.
+        QTest::mouseClick(f.btnCancelar, Qt::LeftButton);
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+        EXPECT_EQ(boxes.count(), 2);
     }
 }
