@@ -10,7 +10,6 @@
 #include "platform/data/dataseterror.h"
 #include "platform/data/provider.h"
 #include "platform/fb/error.h"
-#include "platform/text/inifile.h"
 #include "platform/fb/statement.h"
 
 #include <QFileInfo>
@@ -472,14 +471,9 @@ void ConsultaSQL::ExecSQL()
 
 fb::ConnectParams ParametrosConexaoPadrao()
 {
-    const txt::IniFile ini(executableFolder() + QStringLiteral("VURM.INI"));
     fb::ConnectParams p;
-    auto le = [&](const char *chave, const char *padrao) {
-        const QString v = ini.readString(QStringLiteral("Lumadex"), QString::fromLatin1(chave));
-        return v.isEmpty() ? QString::fromLatin1(padrao) : v;
-    };
-    p.user = le("USUARIO_BD", "PTOGWPB4");
-    p.password = le("SENHA_BD", "qolm");
+    p.user = LeConfiguracaoLumadex(QStringLiteral("USUARIO_BD"), QStringLiteral("PTOGWPB4"));
+    p.password = LeConfiguracaoLumadex(QStringLiteral("SENHA_BD"), QStringLiteral("qolm"));
     p.role = QStringLiteral("RoleName");
     p.charset = QStringLiteral("WIN1252");
     return p;
