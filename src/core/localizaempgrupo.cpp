@@ -1,7 +1,7 @@
 #include "core/localizaempgrupo.h"
 
 #include "core/funcoes.h"
-#include "core/pesquisaempresa.h"
+#include "core/gradepesquisa.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/provider.h"
@@ -24,9 +24,7 @@ TFLocalizaEmpGrupo::TFLocalizaEmpGrupo(QWidget *parent) : QDialog(parent)
     cdsLocGrupo->addField(data::FieldDef::string(QStringLiteral("DESCRICAO"), 80));
     cdsLocGrupo->setCommandText(QStringLiteral("select GRUPO, DESCRICAO  from TABEMPGRUPO\norder by GRUPO"));
 
-    pnlTitulo = new QLabel(QStringLiteral("   PESQUISA GRUPO DE ENTIDADES CONTÁBEIS"), this);
-    pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
-    pnlTitulo->setStyleSheet(QStringLiteral("font-weight: bold; padding: 6px;"));
+    pnlTitulo = TituloPesquisa(QStringLiteral("   PESQUISA GRUPO DE ENTIDADES CONTÁBEIS"), this);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -67,9 +65,5 @@ void TFLocalizaEmpGrupo::showEvent(QShowEvent *event)
 
 void TFLocalizaEmpGrupo::FormShow()
 {
-    cdsLocGrupo->close();
-    dspLocGrupo = ProvedorConexao();
-    cdsLocGrupo->setProvider(dspLocGrupo.get());
-    cdsLocGrupo->open();
-    DBGrid1->setFocus();
+    AbrePesquisa(cdsLocGrupo, dspLocGrupo, DBGrid1);
 }

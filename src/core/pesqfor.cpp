@@ -1,7 +1,7 @@
 #include "core/pesqfor.h"
 
 #include "core/funcoes.h"
-#include "core/pesquisaempresa.h"
+#include "core/gradepesquisa.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/provider.h"
@@ -77,9 +77,7 @@ TFrmpesqFor::TFrmpesqFor(QWidget *parent) : QDialog(parent)
     campo(data::FieldDef::string(QStringLiteral("CONTATO"), 40));
     campo(data::FieldDef::string(QStringLiteral("EMAIL"), 80));
 
-    pnlTitulo = new QLabel(QStringLiteral("   PESQUISA FORNECEDORES"), this);
-    pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
-    pnlTitulo->setStyleSheet(QStringLiteral("font-weight: bold; padding: 6px;"));
+    pnlTitulo = TituloPesquisa(QStringLiteral("   PESQUISA FORNECEDORES"), this);
 
     auto *lblNome = new QLabel(QStringLiteral("NOME - Digite o nome e pressione <ENTER>"), this);
     ednome = new QLineEdit(this);

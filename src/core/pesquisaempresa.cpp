@@ -1,45 +1,16 @@
 #include "core/pesquisaempresa.h"
 
-#include "core/basedados.h"
 #include "core/funcoes.h"
+#include "core/gradepesquisa.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/provider.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
-
-void ConfiguraGradePesquisa(QTableView *grade, data::DataSetModel *modelo)
-{
-    modelo->setReadOnly(true);
-    grade->setModel(modelo);
-    modelo->attachSelection(grade->selectionModel());
-    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grade->setAlternatingRowColors(true);
-    grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setStretchLastSection(true);
-    // Record 1 (odd) on the first row, record 2 (even) on the alternate one.
-    QPalette pal = grade->palette();
-    pal.setColor(QPalette::Base, QColor(0xE6, 0xEF, 0xEF));
-    pal.setColor(QPalette::AlternateBase, QColor(0xEF, 0xF7, 0xF7));
-    pal.setColor(QPalette::Text, Qt::black);
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-        pal.setColor(g, QPalette::Highlight, QColor(0x9C, 0xDE, 0xF7));
-        pal.setColor(g, QPalette::HighlightedText, Qt::black);
-    }
-    grade->setPalette(pal);
-}
-
-std::unique_ptr<data::Provider> ProvedorConexao()
-{
-    return std::make_unique<data::Provider>(dm->Conexao->database());
-}
 
 TFrmPesquisaEmpresa::TFrmPesquisaEmpresa(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -95,9 +66,5 @@ void TFrmPesquisaEmpresa::showEvent(QShowEvent *event)
 
 void TFrmPesquisaEmpresa::FormShow()
 {
-    cdsLocEmpresa->close();
-    dspLocEmpresa = ProvedorConexao();
-    cdsLocEmpresa->setProvider(dspLocEmpresa.get());
-    cdsLocEmpresa->open();
-    gridpesquisa->setFocus();
+    AbrePesquisa(cdsLocEmpresa, dspLocEmpresa, gridpesquisa);
 }

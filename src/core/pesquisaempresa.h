@@ -35,9 +35,3 @@ private:
     std::unique_ptr<data::Provider> dspLocEmpresa;
     data::DataSetModel *modelo_;
 };
-
-// The look and behaviour that the lookup grids share: read-only, whole rows selected, the current
-// row following the dataset's, alternating row colours and the light blue of the selected row.
-void ConfiguraGradePesquisa(QTableView *grade, data::DataSetModel *modelo);
-// A provider on the current year's connection (connecting it when needed).
-std::unique_ptr<data::Provider> ProvedorConexao();
