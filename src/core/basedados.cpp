@@ -26,15 +26,6 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 
-fb::TransactionOptions opcoesTransacao(bool somenteLeitura = false)
-{
-    fb::TransactionOptions o;
-    o.isolation = fb::Isolation::ReadCommittedRecordVersion;
-    o.wait = true;
-    o.readOnly = somenteLeitura;
-    return o;
-}
-
 // ":NAME" parameters become "?"; quoted texts, quoted names and comments are left alone.
 QString traduzParametros(const QString &sql, QStringList &nomes)
 {
@@ -229,7 +220,8 @@ fb::Transaction *ConexaoSQL::transacaoExplicita() const
 
 std::unique_ptr<fb::Transaction> ConexaoSQL::novaTransacao(bool somenteLeitura)
 {
-    return std::make_unique<fb::Transaction>(database(), opcoesTransacao(somenteLeitura));
+    // The layer's defaults are the connection's settings: read committed, waiting on locks.
+    return std::make_unique<fb::Transaction>(database(), fb::TransactionOptions{.readOnly = somenteLeitura});
 }
 
 void ConexaoSQL::ExecuteDirect(const QString &sql)
