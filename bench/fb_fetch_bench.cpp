@@ -199,11 +199,19 @@ int main(int argc, char **argv)
     args.insert(args.begin() + 1, interleave);
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
-    createData();
+    try {
+        createData();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "cannot create the benchmark database: %s\n", e.what());
+        gDb.reset();
+        gDir.reset();
+        return 1;
+    }
     std::printf("database of %d rows ready, peak memory %.1f MB\n", kRows, maxRssMb());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     gDb.reset();
+    gDir.reset();
     std::printf("peak memory (maxrss) %.1f MB\n", maxRssMb());
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "app/programa.h"
+#include "core/principal.h"
 #include "core/uappexception.h"
 
 #include <QApplication>
@@ -27,5 +28,5 @@ public:
 int main(int argc, char **argv)
 {
     Aplicacao app(argc, argv);
-    return runProgram(QCoreApplication::arguments().mid(1), &JanelaPrincipalSimples);
+    return runProgram(QCoreApplication::arguments().mid(1), &CriaFrmPrincipalRS);
 }

@@ -13,15 +13,15 @@ const QColor kTeal(0x00, 0x80, 0x80);
 
 const char *const kCaptionStyle =
     "QToolButton {"
-    " border: 1px solid #004040; border-radius: 3px; padding: 4px 6px;"
+    " border: 1px solid #004040; border-radius: 3px; padding: 4px 2px;"
     " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #FFFFFF, stop:1 #008080);"
-    " color: black; font-family: Tahoma; font-weight: bold; text-align: left; }"
+    " color: black; font-family: Tahoma, \"Liberation Sans\"; font-size: 8pt; font-weight: bold; text-align: left; }"
     "QToolButton:hover { border-color: #FFFFFF; }";
 
 const char *const kBodyStyle =
     "QWidget#groupBody { background: #008080; }"
     "QAbstractButton { background: transparent; border: none; color: white; font-weight: bold;"
-    " padding: 4px; text-align: center; }"
+    " font-size: 8pt; padding: 4px 0px; text-align: center; }"
     "QAbstractButton:hover { color: #FFFF80; }"
     "QAbstractButton:disabled { color: #7FBFBF; }";
 
@@ -51,7 +51,7 @@ int GroupBar::addGroup(const QString &caption)
     body->setAttribute(Qt::WA_StyledBackground);
     body->setStyleSheet(QString::fromLatin1(kBodyStyle));
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(2, 4, 2, 4);
+    bodyLayout->setContentsMargins(0, 4, 0, 4);
     bodyLayout->setSpacing(2);
     body->setVisible(false);
 

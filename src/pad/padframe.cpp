@@ -168,6 +168,24 @@ QString trailerLine(qint64 records)
     return QStringLiteral("FINALIZADOR") + CompletaZerosEsquerda(QString::number(records), 10);
 }
 
+// ---- status of a file ------------------------------------------------------------------------
+
+QString statusCode(FileStatus status)
+{
+    return QString::number(int(status));
+}
+
+QString statusCaption(FileStatus status)
+{
+    switch (status) {
+    case FileStatus::DadosIncorretos: return QStringLiteral("Dados incorretos no arquivo");
+    case FileStatus::GeradoComSucesso: return QStringLiteral("Gerado com Sucesso");
+    case FileStatus::SendoPreenchido: return QStringLiteral("Sendo Preenchido");
+    case FileStatus::NenhumaInformacao: return QStringLiteral("Nenhuma Informação Encontrada");
+    }
+    return QString();
+}
+
 // ---- records ---------------------------------------------------------------------------------
 
 Record &Record::put(const Encoded &e, const QString &value, int width)
@@ -288,17 +306,16 @@ PadFile::PadFile(TdmPAD &pad, const QString &fileName, const QString &title, boo
     : pad_(pad), name_(pad.PREFIXO + fileName)
 {
     IPadRunView &v = *pad_.view();
-    // 1
-    pad_.ATUALIZA_STATUS_ARQUIVO(name_, QStringLiteral("2"));
+    // The status row of the file being written.
+    pad_.ATUALIZA_STATUS_ARQUIVO(name_, statusCode(FileStatus::SendoPreenchido));
     path_ = pad_.CaminhoTXT;
-    // 2: last run's file goes at once, so that a run that fails here leaves no file of an
+    // Last run's file goes at once, so that a run that fails here leaves no file of an
     // earlier period under this name.
     QFile::remove(nativePath(path_));
     writer_ = std::make_unique<txt::TextWriter>(nativePath(path_));
     v.defineRotulo(title);
     v.repinta();
     pad_.vCount = 0;
-    // 3
     HeaderFields h;
     h.cnpj = pad_.CNPJ;
     h.ano = pad_.ANO;
@@ -317,7 +334,7 @@ void PadFile::startRecords(qint64 rows)
 {
     IPadRunView &v = *pad_.view();
     if (rows <= 0) {
-        if (outcome_ == u"1") outcome_ = QStringLiteral("3");
+        if (outcome_ == statusCode(FileStatus::GeradoComSucesso)) outcome_ = statusCode(FileStatus::NenhumaInformacao);
         return;
     }
     pad_.ARQUIVOEXPORTAR = true;
@@ -356,16 +373,15 @@ void PadFile::writeLine(const QString &line)
 void PadFile::finish(std::optional<qint64> trailerCount)
 {
     IPadRunView &v = *pad_.view();
-    // 6
+    // Trailer without a line end; only now does the file take its name.
     v.avancaTodos();
     v.repinta();
     writer_->writeLastLine(trailerLine(trailerCount.value_or(records_)));
     writer_->commit();
     finished_ = true;
-    // 7
     pad_.ATUALIZA_STATUS_ARQUIVO(name_, outcome_);
     QCoreApplication::processEvents();
-    // 8
+    // The place where a click on "Cancelar" takes effect: after a complete file.
     if (pad_.Parar) throw Cancelled{};
 }
 

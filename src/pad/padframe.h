@@ -140,6 +140,21 @@ private:
     std::vector<Overflow> overflows_;
 };
 
+// ---- status of a file ------------------------------------------------------------------------
+
+// The state of a file's row in the status list: its state image, and as text ("0" to "3") the
+// status argument of ATUALIZA_STATUS_ARQUIVO.
+enum class FileStatus {
+    DadosIncorretos = 0,   // the writer found invalid data
+    GeradoComSucesso = 1,  // written with records
+    SendoPreenchido = 2,   // being written
+    NenhumaInformacao = 3, // no rows, or a file without lines
+};
+
+QString statusCode(FileStatus status);
+// The window's legend of the state image.
+QString statusCaption(FileStatus status);
+
 // ---- the file frame --------------------------------------------------------------------------
 
 // One PAD file of a run, written through the frame's steps:
@@ -165,7 +180,7 @@ public:
     // A record line assembled by the writer itself.
     void writeLine(const QString &line);
     // The file holds data the writer found invalid (outcome "0").
-    void markInvalid() { outcome_ = QStringLiteral("0"); }
+    void markInvalid() { outcome_ = statusCode(FileStatus::DadosIncorretos); }
     // Trailer, commit, status row, queued messages, cancel test (throws pad::Cancelled when
     // the run was asked to stop). The trailer counts the records written unless told otherwise.
     void finish(std::optional<qint64> trailerCount = std::nullopt);
@@ -179,7 +194,7 @@ private:
     TdmPAD &pad_;
     QString name_;  // with the run's prefix
     QString path_;
-    QString outcome_ = QStringLiteral("1");
+    QString outcome_ = statusCode(FileStatus::GeradoComSucesso);
     std::unique_ptr<txt::TextWriter> writer_;
     qint64 records_ = 0;
     bool finished_ = false;

@@ -1,5 +1,7 @@
 #include "pad/paditems.h"
 
+#include "pad/writers/budgetwriters.h"
+
 #include <array>
 #include <stdexcept>
 
@@ -50,6 +52,9 @@ std::array<RunItem, kItemCount> &items()
             t[std::size_t(i)].notForChamber = rows[i].notForChamber;
             t[std::size_t(i)].decemberOnly = rows[i].decemberOnly;
         }
+        t[0].writer = EMPENHO;
+        t[1].writer = LIQUIDAC;
+        t[2].writer = PAGAMENT;
         return t;
     }();
     return table;

@@ -283,7 +283,6 @@ bool TdmPAD::TEM_ERRO()
         v.adicionaLinhaErro(linha);
     };
 
-    // 1-3
     v.limpaErros();
     bool algumItem = false;
     for (int i = 0; i < pad::kItemCount && !algumItem; ++i) algumItem = v.itemMarcado(i);
@@ -295,7 +294,6 @@ bool TdmPAD::TEM_ERRO()
     }
     v.mostraGerador();
 
-    // 4-6
     {
         Consulta q(Conexao(), QStringLiteral("SELECT MEXER FROM CADCLI"));
         q->execute();
@@ -308,7 +306,7 @@ bool TdmPAD::TEM_ERRO()
         erro(m, m);
     }
 
-    // 7-10
+    // Period, folders and the run's own output folder (year, month and entity or group).
     CaminhoTXTAnt = semSeparadorFinal(v.caminhoAnt());
     DtIni = v.dataInicial();
     DtFim = v.dataFinal();
@@ -341,7 +339,6 @@ bool TdmPAD::TEM_ERRO()
     }
     if (!pasta.isEmpty()) v.setCaminho(pasta + QStringLiteral("\\"));
 
-    // 11
     if (mes >= 0) {
         sDtIni = DtIni.toString(QStringLiteral("dd.MM.yyyy"));
         sDtFim = DtFim.toString(QStringLiteral("dd.MM.yyyy"));
@@ -349,10 +346,9 @@ bool TdmPAD::TEM_ERRO()
         Mes_Fim = sDtFim.mid(3, 2).toInt();
     }
 
-    // 12
     if (!CarregarCNPJ()) erro(QString(), erroEntidade_);
 
-    // 13: one invoice per liquidation
+    // The court accepts one invoice per liquidation.
     if (!sDtFim.isEmpty() && !FILTRO_EMPRESA.isEmpty()) {
         Consulta q(Conexao(),
                    QStringLiteral("SELECT   p.NEMPG, a.PKEMP, a.NUMSUB, COUNT(*) as QTD FROM VIEWLIQ A "
@@ -377,7 +373,6 @@ bool TdmPAD::TEM_ERRO()
         }
     }
 
-    // 14
     if (v.itemMarcado(26) && !FILTRO_EMPRESA.isEmpty() && CHECA_SEQ_SAGRES()) {
         const QString m = QStringLiteral(
             "O registro TCE_4111, esta marcado para geração, porém existem lançamentos sem Sequêncial Contábil "
@@ -555,20 +550,16 @@ void TdmPAD::GERA_PAD()
 {
     IPadRunView &v = tela();
     try {
-        // 1
         ARQUIVOEXPORTAR = false;
         recriaListaErros();
         salvaListaErros();
-        // 2
         v.limpaStatus();
         v.definePartePosicao(0);
         v.defineTodosPosicao(0);
         v.defineRotulo(QString());
         v.repinta();
-        // 3
         CaminhoTXTAnt += QStringLiteral("\\");
         v.setCaminhoAnt(CaminhoTXTAnt);
-        // 4
         v.setVisualizarVisivel(false);
         ERROS_GERADOS = false;
         Parar = false;
@@ -578,15 +569,14 @@ void TdmPAD::GERA_PAD()
         v.defineTodosMaximo(29);
         v.repinta();
         QCoreApplication::processEvents();
-        // 5
+        // A click on "Cancelar" that came before the run started.
         if (Parar) {
             ui::messageDialog(ui::MessageKind::Error, QStringLiteral("Operação Cancelada!"));
             restauraTela();
             return;
         }
-        // 6
         reparaDados();
-        // 7
+        // A group that holds the executive counts as the executive.
         {
             const bool grupo = TipoEntidade == u"G";
             Consulta q(Conexao(), grupo ? QStringLiteral("select TIPO from TABEMPRESA where tipo = 1 ") + FILTRO_EMPRESA
@@ -595,7 +585,6 @@ void TdmPAD::GERA_PAD()
             q->execute();
             TIPO_ENTIDADE = q->fetch() ? int(q->asInt64(0)) : 0;
         }
-        // 8-11
         try {
             executaItens();
         } catch (const pad::Cancelled &) {
@@ -609,7 +598,6 @@ void TdmPAD::GERA_PAD()
         restauraTela();
         throw;
     }
-    // 12
     restauraTela();
 }
 
@@ -619,16 +607,17 @@ void TdmPAD::ATUALIZA_STATUS_ARQUIVO(const QString &nome, const QString &status)
 {
     IPadRunView &v = tela();
     CaminhoTXT = v.caminho() + nome;
-    if (status == u"2") {
-        ilst = v.adicionaStatus(nome, 2);
+    using pad::FileStatus;
+    if (status == pad::statusCode(FileStatus::SendoPreenchido)) {
+        ilst = v.adicionaStatus(nome, int(FileStatus::SendoPreenchido));
         QCoreApplication::processEvents();
         v.focaStatus();
-    } else if (status == u"3") {
-        v.defineStatusImagem(ilst, 3);
+    } else if (status == pad::statusCode(FileStatus::NenhumaInformacao)) {
+        v.defineStatusImagem(ilst, int(FileStatus::NenhumaInformacao));
     } else {
         const int linhas = CONTA_LINHAS(CaminhoTXT);
         if (linhas < 1) {
-            v.defineStatusImagem(ilst, 3);
+            v.defineStatusImagem(ilst, int(FileStatus::NenhumaInformacao));
         } else {
             v.defineStatusDetalhes(ilst, QString::number(linhas), clock_::today().toString(QStringLiteral("dd/MM/yyyy")),
                                    tamanhoArquivo(CaminhoTXT), CaminhoTXT);
@@ -645,6 +634,9 @@ int TdmPAD::CONTA_LINHAS(const QString &arquivo)
 void TdmPAD::ADICIONA_ERRO(data::ClientDataSet &dataset, const QString &SEQ, const QString &TIPO,
                            const QString &ID, const QString &ERRO, const QString &SOLUCAO)
 {
+    // A writer may run outside a run (the window's own BVMOVANT export): the list is then made
+    // when its first row comes.
+    if (&dataset == cdsXML_Erros && !dataset.isActive()) recriaListaErros();
     const QString tipo = cabe(TIPO, 60);
     const QString id = cabe(ID, 60);
     for (dataset.first(); !dataset.eof(); dataset.next()) {

@@ -5,10 +5,12 @@
 
 #include "pad/writers/budgetwriters.h"
 
+#include "support/pad_run.h"
 #include "support/test_database.h"
 
 #include "platform/fb/transaction.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -38,9 +40,9 @@ INSERT INTO DESDIS (FICHA, EMPRESA, ORGAO, UNIDADE, FUNCAO, SUBFUNCAO, PROGRAMA,
 INSERT INTO DESDIS (FICHA, EMPRESA, ORGAO, UNIDADE, FUNCAO, SUBFUNCAO, PROGRAMA, PROJATIV, CATEGORIA, GRUPO, MODALIDADE, ELEMENTO, FONCODIGO, FONRO, FONTE_STN, COMPFR_STN, EXTRA, BALCO, VINGRUPO, VINCODIGO, CODLO)
   VALUES (502, 5, '01', '02', '09', '272', '0050', '2051', '3', '3', '90', '39', '0001', NULL, NULL, NULL, 'N', NULL, 1, 1, 50102);
 INSERT INTO DESDIS (FICHA, EMPRESA, ORGAO, UNIDADE, FUNCAO, SUBFUNCAO, PROGRAMA, PROJATIV, CATEGORIA, GRUPO, MODALIDADE, ELEMENTO, FONCODIGO, FONRO, FONTE_STN, COMPFR_STN, EXTRA, BALCO, VINGRUPO, VINCODIGO, CODLO)
-  VALUES (503, 5, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '0050', NULL, '2.800', NULL, 'S', '321210000', 1, 1, NULL);
+  VALUES (503, 5, '01', '01', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '0050', NULL, '2.800', NULL, 'S', '321210000', 1, 1, NULL);
 INSERT INTO DESDIS (FICHA, EMPRESA, ORGAO, UNIDADE, FUNCAO, SUBFUNCAO, PROGRAMA, PROJATIV, CATEGORIA, GRUPO, MODALIDADE, ELEMENTO, FONCODIGO, FONRO, FONTE_STN, COMPFR_STN, EXTRA, BALCO, VINGRUPO, VINCODIGO, CODLO)
-  VALUES (504, 5, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '0050', NULL, '2.800', NULL, 'S', '321110000', 1, 1, NULL);
+  VALUES (504, 5, '01', '01', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '0050', NULL, '2.800', NULL, 'S', '321110000', 1, 1, NULL);
 INSERT INTO DESDIS (FICHA, EMPRESA, ORGAO, UNIDADE, FUNCAO, SUBFUNCAO, PROGRAMA, PROJATIV, CATEGORIA, GRUPO, MODALIDADE, ELEMENTO, FONCODIGO, FONRO, FONTE_STN, COMPFR_STN, EXTRA, BALCO, VINGRUPO, VINCODIGO, CODLO)
   VALUES (505, 5, '01', '01', '09', '272', '0050', '2050', '3', '3', '90', '30', '0050', NULL, NULL, NULL, 'S', '218810000', 1, 1, 50101);
 INSERT INTO DESDIS (FICHA, EMPRESA, ORGAO, UNIDADE, FUNCAO, SUBFUNCAO, PROGRAMA, PROJATIV, CATEGORIA, GRUPO, MODALIDADE, ELEMENTO, FONCODIGO, FONRO, FONTE_STN, COMPFR_STN, EXTRA, BALCO, VINGRUPO, VINCODIGO, CODLO)
@@ -130,16 +132,23 @@ INSERT INTO RATEIO_PAGAMENTO (PKEMP, NEMPG, NUMSUB, ORDPGSEQ, DTLAN, VALOR, CONT
 
 struct ErrorRow {
     QString seq, tipo, id, erro, solucao;
+    bool invalid = false;
 };
 
 struct Collected : pad::budget::Output {
+    qint64 announced = -1;
     std::vector<QString> lines;
     std::vector<ErrorRow> errors;
-    void record(const pad::Record &r) override { lines.push_back(r.line()); }
-    void error(const QString &seq, const QString &tipo, const QString &id, const QString &erro,
-               const QString &solucao) override
+    void start(qint64 rows) override { announced = rows; }
+    void record(const pad::Record &r) override
     {
-        errors.push_back({seq, tipo, id, erro, solucao});
+        EXPECT_GE(announced, 0) << "records before the count";
+        lines.push_back(r.line());
+    }
+    void error(const QString &seq, const QString &tipo, const QString &id, const QString &erro,
+               const QString &solucao, bool invalid) override
+    {
+        errors.push_back({seq, tipo, id, erro, solucao, invalid});
     }
 };
 
@@ -163,7 +172,11 @@ protected:
     {
         fb::Transaction tx(db_.db());
         Collected c;
-        writer(tx, scope, c);
+        const qint64 written = writer(tx, scope, c);
+        EXPECT_EQ(written, qint64(c.lines.size()));
+        // The count sizes the progress bar: never below what is written, zero only for nothing.
+        EXPECT_GE(c.announced, qint64(c.lines.size()));
+        EXPECT_EQ(c.announced == 0, c.lines.empty());
         return c;
     }
 
@@ -388,6 +401,7 @@ TEST_F(BudgetFiles, EntityCodeInTheCommitmentNumberNeverShiftsARecord)
         ASSERT_EQ(twelve.errors.size(), 1u) << f.name;
         EXPECT_EQ(twelve.errors[0].id, QString::fromLatin1(f.name) + QStringLiteral(" - ENTIDADE 12"));
         EXPECT_TRUE(twelve.errors[0].erro.contains(QStringLiteral("entidade 12"))) << twelve.errors[0].erro.toStdString();
+        EXPECT_TRUE(twelve.errors[0].invalid);
     }
 }
 
@@ -401,6 +415,7 @@ TEST_F(BudgetFiles, ExecutivePaymentsLeaveOutChamberUnitsAndListUnitsWithoutCour
     EXPECT_EQ(executive.errors[0].id, QStringLiteral("ENTIDADE 1 - UNIDADE 03.01 (10301)"));
     EXPECT_TRUE(executive.errors[0].erro.contains(QStringLiteral("2 pagamentos até 31/03/2023, no valor de 9000,00")))
         << executive.errors[0].erro.toStdString();
+    EXPECT_FALSE(executive.errors[0].invalid); // the file is as the court wants it; the list says what it lacks
 
     // Another kind of entity delivers its units whatever their court code.
     EXPECT_TRUE(hasNumber(run(pad::budget::writePagament, entityScope(5)).lines, 1, "0002023000125"));
@@ -418,4 +433,111 @@ TEST_F(BudgetFiles, ExecutivePaymentsLeaveOutChamberUnitsAndListUnitsWithoutCour
     QStringList ids;
     for (const ErrorRow &e : all.errors) ids << e.id;
     EXPECT_EQ(ids.join(u'|').toStdString(), "ENTIDADE 1 - UNIDADE 03.01 (10301)|ENTIDADE 5 - UNIDADE 01.02 (50102)");
+}
+
+namespace {
+
+// The parameter values a run reads are process-wide; a test that sets them puts them back.
+class ParameterGuard {
+public:
+    ParameterGuard() : municipio_(MUNICIPIO), contrato_(SQL_NUMERO_CONTRATO) {}
+    ~ParameterGuard()
+    {
+        MUNICIPIO = municipio_;
+        SQL_NUMERO_CONTRATO = contrato_;
+    }
+
+private:
+    QString municipio_, contrato_;
+};
+
+QByteArray golden(const QString &name)
+{
+    QFile f(QStringLiteral(LUMADEX_SOURCE_DIR "/tests/pad/golden/") + name);
+    if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "sem o arquivo de referência " << name.toStdString();
+    return f.readAll();
+}
+
+// A March 2023 run of the three files, with the module's parameter row of a municipality whose
+// commitment numbers carry no entity code.
+struct BudgetRun {
+    ParameterGuard guard;
+    PadRun run;
+
+    explicit BudgetRun(const QString &municipio = QStringLiteral("VALE AZUL"))
+    {
+        run.sql(QString::fromUtf8(Fixture));
+        run.sql(QStringLiteral("INSERT INTO TABEMPGRUPO (GRUPO, DESCRICAO) VALUES (3, 'CONSOLIDADO');"
+                               "INSERT INTO TABEMPREL (GRUPO, EMPRESA) VALUES (3, 1);"
+                               "INSERT INTO TABEMPREL (GRUPO, EMPRESA) VALUES (3, 2);"
+                               "INSERT INTO TABEMPREL (GRUPO, EMPRESA) VALUES (3, 5);"
+                               "INSERT INTO Lumadex_PARAM (MUNICIPIO, CONTRATO_PAD) VALUES ('%1', 'C');")
+                    .arg(municipio));
+        run.pad.LeParametros();
+        run.tela.escolheMes(3, 2023);
+        run.tela.itens[0] = run.tela.itens[1] = run.tela.itens[2] = true;
+    }
+};
+
+} // namespace
+
+// Whole files as the run writes them: Windows-1252, CRLF after every line but the trailer.
+TEST(BudgetFilesRun, EntityAndGroupFilesAsDelivered)
+{
+    struct Case { const char *kind, *code, *suffix; };
+    for (const Case &c : {Case{"E", "5", "UG_5"}, Case{"G", "3", "GRUPO_3"}}) {
+        BudgetRun b;
+        if (QLatin1String(c.kind) == u"E") b.run.porEntidade(QString::fromLatin1(c.code));
+        else b.run.porGrupo(QString::fromLatin1(c.code));
+        ASSERT_TRUE(b.run.gera()) << b.run.tela.memo.join(u'\n').toStdString();
+
+        const int widths[] = {pad::budget::EmpenhoWidth, pad::budget::LiquidacWidth, pad::budget::PagamentWidth};
+        int i = 0;
+        for (const char *file : {"EMPENHO", "LIQUIDAC", "PAGAMENT"}) {
+            const QString name = QString::fromLatin1(file) + QStringLiteral(".txt");
+            const QByteArray bytes = b.run.arquivo(name);
+            EXPECT_EQ(bytes, golden(QString::fromLatin1(file) + u'_' + QString::fromLatin1(c.suffix) + QStringLiteral(".txt")))
+                << c.suffix << " " << file;
+            const QList<QByteArray> lines = bytes.split('\n');
+            ASSERT_GE(lines.size(), 3) << file;
+            EXPECT_EQ(lines.first().size(), 118 + 1) << file; // with its carriage return
+            for (qsizetype l = 1; l + 1 < lines.size(); ++l) EXPECT_EQ(lines[l].size(), widths[i] + 1) << file << " " << l;
+            EXPECT_EQ(lines.last(), "FINALIZADOR" + QByteArray::number(lines.size() - 2).rightJustified(10, '0')) << file;
+            EXPECT_EQ(b.run.tela.linhaStatus(name)->imagem, 1) << file;
+            ++i;
+        }
+    }
+}
+
+// In a group with the executive the payments of units without a court code are left out of
+// the file and listed on the "Erros" tab; the file itself is complete.
+TEST(BudgetFilesRun, PaymentsLeftOutAreListedAfterTheRun)
+{
+    BudgetRun b;
+    b.run.porGrupo(QStringLiteral("3"));
+    ASSERT_TRUE(b.run.gera());
+    EXPECT_TRUE(ERROS_GERADOS);
+    EXPECT_EQ(b.run.tela.linhaStatus(QStringLiteral("PAGAMENT.txt"))->imagem, 1);
+    const QStringList memo = b.run.tela.memo;
+    EXPECT_TRUE(memo.contains(QStringLiteral("ID: ENTIDADE 1 - UNIDADE 03.01 (10301)"))) << memo.join(u'\n').toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("ID: ENTIDADE 5 - UNIDADE 01.02 (50102)"))) << memo.join(u'\n').toStdString();
+    EXPECT_EQ(b.run.mensagens.last().text, QStringLiteral("Arquivos Gerados Com Erro, Clique em Visualizar Erros para Conferir!"));
+}
+
+// Entity 12 where the commitment number holds one digit of the entity: records keep their
+// width, each file is marked as holding invalid data and the entity is named once per file.
+TEST(BudgetFilesRun, TwoDigitEntityWhereTheNumberHoldsOne)
+{
+    BudgetRun b(QStringLiteral("SALVENTA"));
+    b.run.porEntidade(QStringLiteral("12"));
+    ASSERT_TRUE(b.run.gera());
+    const int widths[] = {pad::budget::EmpenhoWidth, pad::budget::LiquidacWidth, pad::budget::PagamentWidth};
+    int i = 0;
+    for (const char *file : {"EMPENHO.txt", "LIQUIDAC.txt", "PAGAMENT.txt"}) {
+        const QList<QByteArray> lines = b.run.arquivo(QString::fromLatin1(file)).split('\n');
+        ASSERT_EQ(lines.size(), 3) << file;
+        EXPECT_EQ(lines[1].size(), widths[i++] + 1) << file;
+        EXPECT_EQ(b.run.tela.linhaStatus(QString::fromLatin1(file))->imagem, 0) << file;
+        EXPECT_TRUE(b.run.tela.memo.contains(QStringLiteral("ID: %1 - ENTIDADE 12").arg(QString::fromLatin1(file)))) << file;
+    }
 }

@@ -503,6 +503,16 @@ TEST_F(PadRunTest, SecondErrorWithTheSameKindAndKeyIsDropped)
     EXPECT_EQ(r.mensagens.last().kind, ui::MessageKind::Warning);
 }
 
+TEST_F(PadRunTest, ErrorRowOutsideARunStartsTheList)
+{
+    PadRun r;
+    ERROS_GERADOS = false;
+    r.pad.ADICIONA_ERRO(*r.pad.cdsXML_Erros, QStringLiteral("TAMANHO"), QStringLiteral("BVMOVANT_2023.TXT"),
+                        QStringLiteral("1 (posição 5)"), QStringLiteral("Valor grande."), QStringLiteral("Corrija."));
+    EXPECT_EQ(r.pad.cdsXML_Erros->recordCount(), 1);
+    EXPECT_TRUE(ERROS_GERADOS);
+}
+
 TEST_F(PadRunTest, ErrorLogIsSavedBesideTheProgramOrInTheUserFolder)
 {
     QStandardPaths::setTestModeEnabled(true);

@@ -1,5 +1,6 @@
 #include "platform/data/clientdataset.h"
 #include "platform/data/provider.h"
+#include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "support/test_database.h"
@@ -202,6 +203,8 @@ TEST(DataSetApply, ARolledBackSaveLeavesEveryChangePending)
         tx.start();
         EXPECT_EQ(c.ds.applyUpdates(-1, tx), 1);
         EXPECT_EQ(c.ds.changeCount(), 4); // written, not yet kept
+        EXPECT_THROW(tx.start(), fb::FbError); // a second start changes nothing
+        EXPECT_EQ(c.ds.applyUpdates(-1, tx), 1); // the written rows are not written twice
         tx.rollback();
     }
     EXPECT_EQ(c.ds.changeCount(), 4);
@@ -315,4 +318,28 @@ TEST(DataSetApply, AChangeThatWouldHitSeveralRowsIsRefusedAndUndone)
     EXPECT_EQ(ds.applyUpdates(-1), 1);
     EXPECT_EQ(message, QStringLiteral("Update affected more than 1 record."));
     EXPECT_EQ(stored(tdb.db(), QStringLiteral("LX_SEMCHAVE")), QStringLiteral("1 a; 1 b"));
+}
+
+TEST(DataSetApply, TheUpdateModeDecidesWhichConcurrentChangesRefuseTheRow)
+{
+    struct Case {
+        UpdateMode mode;
+        const char *other; // what another user changed meanwhile
+        int errors;
+    };
+    const Case cases[] = {
+        {UpdateMode::WhereAll, "NOME = 'Outro'", 1},
+        {UpdateMode::WhereChanged, "NOME = 'Outro'", 0},
+        {UpdateMode::WhereChanged, "SALDO = 9", 1},
+        {UpdateMode::WhereKeyOnly, "SALDO = 9", 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.other);
+        Contas c;
+        c.provider.setUpdateMode(k.mode);
+        c.setSaldo(1, "5");
+        execute(c.tdb.db(), QStringLiteral("UPDATE LX_CONTA SET %1 WHERE ID = 1").arg(QLatin1String(k.other)));
+        EXPECT_EQ(c.ds.applyUpdates(-1), k.errors);
+        EXPECT_EQ(c.ds.changeCount(), k.errors);
+    }
 }

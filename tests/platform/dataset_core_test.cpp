@@ -299,3 +299,34 @@ TEST(DataSetCore, OpensAQueryWithParametersAndExactTypes)
     EXPECT_EQ(errorOf([&] { ds.open(); }), QStringLiteral("cdsLanc: Field 'HIST' is not of the expected type"));
     EXPECT_FALSE(ds.isActive());
 }
+
+TEST(DataSetCore, RefreshShowsTheTableAgainButNeverOverPendingChanges)
+{
+    TestDatabase tdb;
+    tdb.exec(QStringLiteral("CREATE TABLE LX_ENT (EMPRESA INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20));"
+                            "INSERT INTO LX_ENT VALUES (2, 'B'); INSERT INTO LX_ENT VALUES (1, 'A');"));
+    Provider provider(tdb.db());
+    ClientDataSet ds(QStringLiteral("cdsEnt"));
+    ds.setProvider(&provider);
+    ds.setCommandText(QStringLiteral("SELECT EMPRESA, NOME FROM LX_ENT"));
+    ds.setIndexFieldNames(QStringLiteral("EMPRESA")); // before the fields exist
+    int opened = 0;
+    ds.afterOpen = [&](ClientDataSet &) { ++opened; };
+    ds.open();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(names(ds), (QStringList{"A", "B"}));
+    ds.last();
+
+    TestDatabase::exec(tdb.db(), QStringLiteral("UPDATE LX_ENT SET NOME = 'B2' WHERE EMPRESA = 2;"
+                                                "INSERT INTO LX_ENT VALUES (3, 'C');"));
+    ds.refresh();
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_EQ(ds.field(u"NOME").asString(), QStringLiteral("B2"));
+    EXPECT_EQ(ds.recordCount(), 3);
+
+    ds.edit();
+    ds.field(u"NOME").setAsString(QStringLiteral("local"));
+    ds.post();
+    EXPECT_EQ(errorOf([&] { ds.refresh(); }), QStringLiteral("cdsEnt: Must apply updates before refreshing data"));
+    EXPECT_EQ(ds.field(u"NOME").asString(), QStringLiteral("local"));
+}

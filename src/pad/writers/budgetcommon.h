@@ -30,6 +30,16 @@ inline QString entityFilter(const Scope &scope, const QString &alias)
     return f;
 }
 
+// The one value of a COUNT(*) query with the period's end as its parameter.
+inline qint64 countOf(fb::Transaction &tx, const QString &sql, const QDate &periodEnd)
+{
+    fb::Statement st(tx);
+    st.prepare(sql);
+    st.setDate(0, periodEnd);
+    st.execute();
+    return st.fetch() ? st.asInt64(0) : 0;
+}
+
 // Trimmed text of a column (CHAR columns come blank-padded).
 inline QString text(const fb::Statement &st, int i)
 {
@@ -59,7 +69,8 @@ public:
                    QStringLiteral("O número do empenho deste município reserva uma só posição para o código da "
                                   "entidade. Confira os números dos empenhos da entidade %1 antes de enviar o "
                                   "arquivo ao TCE.")
-                       .arg(empresa));
+                       .arg(empresa),
+                   true);
     }
 
 private:

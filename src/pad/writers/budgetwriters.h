@@ -14,7 +14,19 @@
 #include <QDate>
 #include <QString>
 
+class TdmPAD;
 namespace fb { class Transaction; }
+
+namespace pad {
+
+// Run items 0, 1 and 2 of the PAD module: EMPENHO.txt, LIQUIDAC.txt and PAGAMENT.txt of the
+// run's entity or group, through the PAD file frame, with the run state that the checks before
+// the run prepared. Each reads its rows in one read-only snapshot of the database.
+void EMPENHO(TdmPAD &pad);
+void LIQUIDAC(TdmPAD &pad);
+void PAGAMENT(TdmPAD &pad);
+
+} // namespace pad
 
 namespace pad::budget {
 
@@ -36,16 +48,26 @@ struct Scope {
 class Output {
 public:
     virtual ~Output() = default;
+    // Before the records: how many the file will hold (zero exactly when it holds none; the
+    // number itself only sizes the progress bar, and a commitment file may hold fewer).
+    virtual void start(qint64 rows) = 0;
     virtual void record(const Record &record) = 0;
-    // One row of the run's error list (kind, key, message, how to correct it).
+    // One row of the run's error list (kind, key, message, how to correct it); `invalid` when
+    // the file itself holds a value that is not what the court expects.
     virtual void error(const QString &seq, const QString &tipo, const QString &id, const QString &erro,
-                       const QString &solucao) = 0;
+                       const QString &solucao, bool invalid) = 0;
 };
 
-// The queries as the writers run them; each takes one parameter, the period's end.
+// The queries as the writers run them; each takes one parameter, the period's end. The
+// executive's payment file leaves out the units whose court code is '02' or not set.
 QString empenhoSql(const Scope &scope);
 QString liquidacSql(const Scope &scope);
-QString pagamentSql(const Scope &scope, bool excludeUnitsWithoutCourtCode);
+QString pagamentSql(const Scope &scope, bool executive);
+// Whether the run's entity is the executive, or the run's group holds it.
+bool executiveInScope(fb::Transaction &tx, const Scope &scope);
+
+// The scope of the module's run.
+Scope scopeOf(const TdmPAD &pad);
 
 // The writers; each returns the number of records written.
 qint64 writeEmpenho(fb::Transaction &tx, const Scope &scope, Output &out);

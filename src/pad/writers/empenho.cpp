@@ -8,6 +8,31 @@
 
 namespace pad::budget {
 
+namespace {
+
+// The commitments and their allocations; every other table joins on its key (one row at most),
+// so these rows are the records before DISTINCT.
+const QString From = QStringLiteral(
+    "FROM DESPES A "
+    "  INNER JOIN DESDIS B ON B.FICHA = A.FICHA ");
+
+const QString Joins = QStringLiteral(
+    "  LEFT JOIN CADLICITACAO D ON D.NLICITACAO = A.NUMLIC "
+    "  LEFT JOIN CADLIC E ON E.NUMLIC = D.NUMLIC "
+    "  LEFT JOIN CADCONV CNV ON CNV.CONVENIO = A.CONVENIO "
+    "  LEFT JOIN CADLIC_COMPARTILHADA LC ON LC.NUMLIC = A.NUMLIC_COMPARTILHADA ");
+
+QString where(const Scope &scope)
+{
+    return QStringLiteral(
+               "WHERE (A.VADEM <> 0.00) "
+               "  AND (A.REFORCO <> 'S' OR A.REFORCO IS NULL) "
+               "  AND ((B.EXTRA = 'N') OR ((B.EXTRA = 'S') AND (B.BALCO LIKE '3211%' OR B.BALCO LIKE '3212%'))) ")
+        + detail::entityFilter(scope, QStringLiteral("B")) + QStringLiteral(" AND (A.DATAE <= ?) ");
+}
+
+} // namespace
+
 QString empenhoSql(const Scope &scope)
 {
     // The agreement's counterpart source is one value even when several details qualify: the
@@ -49,27 +74,17 @@ QString empenhoSql(const Scope &scope)
                "  COALESCE('0' || SUBSTRING(A.FONTE_STN FROM 3 FOR 3), '0' || SUBSTRING(B.FONTE_STN FROM 3 FOR 3), "
                "           '000') AS FONTE_RECURSO, "
                "  COALESCE(A.COMPFR_STN, B.COMPFR_STN, '0000') AS COMPLEMENTO_FONTE_RECURSO, "
-               "  A.LICIT_COMPARTILHADA, LC.CNPJ "
-               "FROM DESPES A "
-               "  INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-               "  LEFT JOIN CADLICITACAO D ON D.NLICITACAO = A.NUMLIC "
-               "  LEFT JOIN CADLIC E ON E.NUMLIC = D.NUMLIC "
-               "  LEFT JOIN CADCONV CNV ON CNV.CONVENIO = A.CONVENIO "
-               "  LEFT JOIN CADLIC_COMPARTILHADA LC ON LC.NUMLIC = A.NUMLIC_COMPARTILHADA "
-               "WHERE (A.VADEM <> 0.00) "
-               "  AND (A.REFORCO <> 'S' OR A.REFORCO IS NULL) "
-               "  AND ((B.EXTRA = 'N') OR ((B.EXTRA = 'S') AND (B.BALCO LIKE '3211%' OR B.BALCO LIKE '3212%'))) ")
-        + detail::entityFilter(scope, QStringLiteral("B"))
-        + QStringLiteral(" AND (A.DATAE <= ?) "
-                         // By commitment number; the entity, the year (a payable of an earlier
-                         // year may share its number), date and amount and the classification
-                         // only fix the order of equal numbers: NEMPG, EMPRESA, ANO, DATAE,
-                         // VADEM, ORGAO ... FONTE_CONTRAPARTIDA, CODIF.
-                         "ORDER BY 11, 1, 19, 12, 13, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14");
+               "  A.LICIT_COMPARTILHADA, LC.CNPJ ")
+        + From + Joins + where(scope)
+        // By commitment number; the entity, the year (a payable of an earlier year may share
+        // its number), date and amount and the classification only fix the order of equal
+        // numbers: NEMPG, EMPRESA, ANO, DATAE, VADEM, ORGAO ... FONTE_CONTRAPARTIDA, CODIF.
+        + QStringLiteral("ORDER BY 11, 1, 19, 12, 13, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14");
 }
 
 qint64 writeEmpenho(fb::Transaction &tx, const Scope &scope, Output &out)
 {
+    out.start(detail::countOf(tx, QStringLiteral("SELECT COUNT(*) ") + From + where(scope), scope.periodEnd));
     fb::Statement st(tx);
     st.prepare(empenhoSql(scope));
     st.setDate(0, scope.periodEnd);

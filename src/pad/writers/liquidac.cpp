@@ -9,6 +9,27 @@
 
 namespace pad::budget {
 
+namespace {
+
+QString fromWhere(const Scope &scope)
+{
+    return QStringLiteral(
+               "FROM VIEWLIQ A "
+               "  INNER JOIN DESPES P ON P.PKEMP = A.PKEMP "
+               "  INNER JOIN DESDIS B ON B.FICHA = P.FICHA "
+               "  INNER JOIN DESFOR C ON C.CODIF = P.CODIF "
+               "  INNER JOIN VINCODIGO V ON V.VINGRUPO = B.VINGRUPO AND V.VINCODIGO = B.VINCODIGO "
+               "  LEFT JOIN NOTA N ON N.PKEMP = A.PKEMP AND N.NUMSUB = A.NUMSUB "
+               "  LEFT JOIN CONTRATOS CTR ON CTR.CODIGO = P.CONTRATO "
+               "WHERE (A.DATAE <= ?) "
+               "  AND ((B.EXTRA = 'N') OR ((B.EXTRA = 'S') AND (B.BALCO LIKE '3211%'))) "
+               "  AND (P.REFORCO <> 'S' OR P.REFORCO IS NULL) "
+               "  AND (A.VADEM <> 0.00) ")
+        + detail::entityFilter(scope, QStringLiteral("B"));
+}
+
+} // namespace
+
 QString liquidacSql(const Scope &scope)
 {
     // Before the parameter row is read the contract-number expression is not set; the contract's
@@ -30,20 +51,9 @@ QString liquidacSql(const Scope &scope)
                "  CASE WHEN COALESCE(P.CONTRATO, '') <> '' THEN COALESCE(%1, '0000') ELSE '' END AS NUMERO, "
                "  CASE WHEN COALESCE(P.CONTRATO, '') <> '' THEN COALESCE(CTR.ANO, '0000') ELSE '' END AS ANOC, "
                "  COALESCE(CTR.INSTRUMENTO, 'X') AS TP_INSTRUMENTO, "
-               "  SUM(COALESCE(A.VADEM, 0)) AS VAPAG "
-               "FROM VIEWLIQ A "
-               "  INNER JOIN DESPES P ON P.PKEMP = A.PKEMP "
-               "  INNER JOIN DESDIS B ON B.FICHA = P.FICHA "
-               "  INNER JOIN DESFOR C ON C.CODIF = P.CODIF "
-               "  INNER JOIN VINCODIGO V ON V.VINGRUPO = B.VINGRUPO AND V.VINCODIGO = B.VINCODIGO "
-               "  LEFT JOIN NOTA N ON N.PKEMP = A.PKEMP AND N.NUMSUB = A.NUMSUB "
-               "  LEFT JOIN CONTRATOS CTR ON CTR.CODIGO = P.CONTRATO "
-               "WHERE (A.DATAE <= ?) "
-               "  AND ((B.EXTRA = 'N') OR ((B.EXTRA = 'S') AND (B.BALCO LIKE '3211%'))) "
-               "  AND (P.REFORCO <> 'S' OR P.REFORCO IS NULL) "
-               "  AND (A.VADEM <> 0.00) ")
+               "  SUM(COALESCE(A.VADEM, 0)) AS VAPAG ")
                .arg(numero)
-        + detail::entityFilter(scope, QStringLiteral("B"))
+        + fromWhere(scope)
         // By commitment number, entity and liquidation; the remaining grouped columns only fix
         // the order of what is left equal.
         + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 "
@@ -52,6 +62,7 @@ QString liquidacSql(const Scope &scope)
 
 qint64 writeLiquidac(fb::Transaction &tx, const Scope &scope, Output &out)
 {
+    out.start(detail::countOf(tx, QStringLiteral("SELECT COUNT(*) ") + fromWhere(scope), scope.periodEnd));
     fb::Statement st(tx);
     st.prepare(liquidacSql(scope));
     st.setDate(0, scope.periodEnd);

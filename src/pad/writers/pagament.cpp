@@ -28,20 +28,6 @@ const QString From = QStringLiteral(
     "  AND (B.REFORCO <> 'S' OR B.REFORCO IS NULL) "
     "  AND (B.VADEM <> 0.00) ");
 
-// Whether the run's entity is the executive, or the run's group holds it.
-bool executiveInScope(fb::Transaction &tx, const Scope &scope)
-{
-    fb::Statement st(tx);
-    if (scope.group) {
-        st.prepare(QStringLiteral("SELECT TIPO, CGC FROM TABEMPRESA WHERE TIPO = 1 ") + scope.entityFilter);
-    } else {
-        st.prepare(QStringLiteral("SELECT TIPO, CGC FROM TABEMPRESA WHERE EMPRESA = ?"));
-        st.setInt32(0, scope.code);
-    }
-    st.execute();
-    return st.fetch() && st.asInt64(0) == 1;
-}
-
 void reportUnitsWithoutCourtCode(fb::Transaction &tx, const Scope &scope, Output &out)
 {
     fb::Statement st(tx);
@@ -67,13 +53,32 @@ void reportUnitsWithoutCourtCode(fb::Transaction &tx, const Scope &scope, Output
                            count == 1 ? QStringLiteral("1 pagamento") : QStringLiteral("%1 pagamentos").arg(count),
                            end, FormataFixo(2, st.asMoney(5))),
                   QStringLiteral("Informe o código do TCE da unidade em Relacionamento > Orgãos e gere o arquivo "
-                                 "novamente."));
+                                 "novamente."),
+                  false);
     }
+}
+
+QString exclusion(bool executive)
+{
+    return executive ? QStringLiteral(" AND T.CODTCE <> '02'") : QString();
 }
 
 } // namespace
 
-QString pagamentSql(const Scope &scope, bool excludeUnitsWithoutCourtCode)
+bool executiveInScope(fb::Transaction &tx, const Scope &scope)
+{
+    fb::Statement st(tx);
+    if (scope.group) {
+        st.prepare(QStringLiteral("SELECT TIPO, CGC FROM TABEMPRESA WHERE TIPO = 1 ") + scope.entityFilter);
+    } else {
+        st.prepare(QStringLiteral("SELECT TIPO, CGC FROM TABEMPRESA WHERE EMPRESA = ?"));
+        st.setInt32(0, scope.code);
+    }
+    st.execute();
+    return st.fetch() && st.asInt64(0) == 1;
+}
+
+QString pagamentSql(const Scope &scope, bool executive)
 {
     return QStringLiteral(
                "SELECT "
@@ -85,7 +90,7 @@ QString pagamentSql(const Scope &scope, bool excludeUnitsWithoutCourtCode)
                "    ELSE '213110100' "
                "  END AS DEBITO ")
         + From + detail::entityFilter(scope, QStringLiteral("C"))
-        + (excludeUnitsWithoutCourtCode ? QStringLiteral(" AND T.CODTCE <> '02'") : QString())
+        + exclusion(executive)
         // By entity, commitment and liquidation; date, order and share fix the rest.
         + QStringLiteral(" ORDER BY 1, 2, 4, A.DTLAN, A.ORDPGSEQ, A.ID");
 }
@@ -93,6 +98,9 @@ QString pagamentSql(const Scope &scope, bool excludeUnitsWithoutCourtCode)
 qint64 writePagament(fb::Transaction &tx, const Scope &scope, Output &out)
 {
     const bool exclude = executiveInScope(tx, scope);
+    out.start(detail::countOf(
+        tx, QStringLiteral("SELECT COUNT(*) ") + From + detail::entityFilter(scope, QStringLiteral("C")) + exclusion(exclude),
+        scope.periodEnd));
     fb::Statement st(tx);
     st.prepare(pagamentSql(scope, exclude));
     st.setDate(0, scope.periodEnd);

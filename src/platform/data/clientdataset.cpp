@@ -84,6 +84,7 @@ Field RecordView::field(int index) const { return Field(ds_, index, row_); }
 UpdateStatus RecordView::updateStatus() const
 {
     if (row_ < 0) return ds_->updateStatus();
+    ds_->resolveEpochs();
     const auto *c = ds_->changeOf(std::uint32_t(row_));
     return c ? c->status : UpdateStatus::Unmodified;
 }
@@ -468,6 +469,12 @@ void ClientDataSet::afterLoad()
     if (hasInternalCalc() && onCalcFields)
         for (std::uint32_t r : natural_) runInternalCalc(data_, r);
     ++version_;
+    try {
+        index_ = parseFieldList(indexNames_);
+    } catch (...) {
+        close();
+        throw;
+    }
     rebuildView();
     cur_ = view_.empty() ? -1 : 0;
     bof_ = true;
@@ -646,6 +653,7 @@ void ClientDataSet::close()
     fields_.erase(std::remove_if(fields_.begin(), fields_.end(), [](const FieldSlot &f) { return f.dynamic; }),
                   fields_.end());
     rebuildNameIndex();
+    index_.clear();
     state_ = DataSetState::Inactive;
     emit dataReset();
     emit stateChanged();
@@ -1200,12 +1208,16 @@ void ClientDataSet::revertRow(std::uint32_t row)
 
 void ClientDataSet::setIndexFieldNames(const QString &names)
 {
-    std::vector<int> idx;
-    if (!fields_.empty() || !names.trimmed().isEmpty()) idx = parseFieldList(names);
-    if (isActive()) checkBrowseMode();
+    // Before the dataset opens its fields may not exist yet: the names are resolved at open.
+    if (!isActive()) {
+        indexNames_ = names;
+        index_.clear();
+        return;
+    }
+    std::vector<int> idx = parseFieldList(names);
+    checkBrowseMode();
     indexNames_ = names;
     index_ = idx;
-    if (!isActive()) return;
     const std::uint32_t keep = cur_ >= 0 && std::size_t(cur_) < view_.size() ? view_[std::size_t(cur_)] : npos;
     rebuildView();
     cur_ = keep == npos ? (view_.empty() ? -1 : 0) : viewIndexOf(keep);

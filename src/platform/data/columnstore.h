@@ -1,16 +1,18 @@
 #pragma once
 // Typed column storage of a dataset's rows: one vector per column and a null bitmap, so a row
 // costs a few bytes per field instead of a variant per cell. Text lives in one byte arena per
-// column, Latin-1 where the text allows it (Portuguese always does) and UTF-16 otherwise.
+// column, Latin-1 where the text allows it (Portuguese always does) and UTF-8 otherwise; the
+// arena is a list of fixed chunks, so it never moves (or doubles) while rows are added.
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace data::detail {
 
-enum class Storage : std::uint8_t { Int, Real, Text, Bytes };
+enum class Storage : std::uint8_t { Int32, Int, Real, Text, Bytes };
 
 class TextColumn {
 public:
@@ -20,25 +22,36 @@ public:
     void set(std::size_t row, QStringView text);
     // Bytes that are already Latin-1 (plain ASCII included): stored without decoding.
     void setLatin1(std::size_t row, const char *data, std::size_t size);
+    // Valid UTF-8 that is not Latin-1 (the caller has checked).
+    void setUtf8(std::size_t row, const char *data, std::size_t size) { place(row, data, size, true); }
     void copyFrom(std::size_t row, const TextColumn &src, std::size_t srcRow);
     void release(std::size_t row); // the cell's bytes become garbage
     bool equal(std::size_t row, const TextColumn &o, std::size_t orow) const;
     int compare(std::size_t row, const TextColumn &o, std::size_t orow) const;
     // Rewrites the arena without garbage once garbage outweighs live text.
     void compactIfWorthIt();
-    std::size_t bytesUsed() const { return arena_.capacity() + pos_.capacity() * 8 + len_.capacity() * 4; }
+    std::size_t bytesUsed() const;
 
 private:
-    static constexpr std::uint32_t kWide = 0x80000000u;
-    void place(std::size_t row, const char *bytes, std::size_t size, bool wide);
-    std::vector<char> arena_;
-    std::vector<std::uint64_t> pos_;
-    std::vector<std::uint32_t> len_; // bytes; kWide set for UTF-16
+    static constexpr std::uint32_t kUtf8 = 0x80000000u;
+    static constexpr std::size_t kChunk = std::size_t(1) << 20;
+    void place(std::size_t row, const char *bytes, std::size_t size, bool utf8);
+    const char *at(std::uint64_t pos) const { return chunks_[pos >> 32].data.get() + (pos & 0xFFFFFFFFu); }
+    struct Chunk {
+        std::unique_ptr<char[]> data;
+        std::size_t size;
+    };
+    std::vector<Chunk> chunks_;
+    std::size_t used_ = 0; // bytes taken in the last chunk
+    std::size_t bytes_ = 0; // text bytes held, garbage included
+    std::vector<std::uint64_t> pos_; // chunk << 32 | offset
+    std::vector<std::uint32_t> len_; // bytes; kUtf8 set for UTF-8
     std::size_t garbage_ = 0;
 };
 
 struct Column {
     Storage storage = Storage::Int;
+    std::vector<std::int32_t> ints32;
     std::vector<std::int64_t> ints;
     std::vector<double> reals;
     TextColumn text;
@@ -59,7 +72,11 @@ public:
 
     Storage storage(int c) const { return cols_[std::size_t(c)].storage; }
     bool isNull(int c, std::uint32_t r) const { return cols_[std::size_t(c)].nulls[r]; }
-    std::int64_t intAt(int c, std::uint32_t r) const { return cols_[std::size_t(c)].ints[r]; }
+    std::int64_t intAt(int c, std::uint32_t r) const
+    {
+        const Column &col = cols_[std::size_t(c)];
+        return col.storage == Storage::Int32 ? col.ints32[r] : col.ints[r];
+    }
     double realAt(int c, std::uint32_t r) const { return cols_[std::size_t(c)].reals[r]; }
     QString textAt(int c, std::uint32_t r) const { return cols_[std::size_t(c)].text.get(r); }
     const QByteArray &bytesAt(int c, std::uint32_t r) const { return cols_[std::size_t(c)].bytes[r]; }
@@ -69,6 +86,8 @@ public:
     void setReal(int c, std::uint32_t r, double v);
     void setText(int c, std::uint32_t r, QStringView v);
     void setTextLatin1(int c, std::uint32_t r, const char *data, std::size_t size);
+    // Windows-1252 bytes, converted without an intermediate QString.
+    void setTextCp1252(int c, std::uint32_t r, const char *data, std::size_t size);
     void setBytes(int c, std::uint32_t r, const QByteArray &v);
 
     bool sameCell(int c, std::uint32_t r, const ColumnSet &o, std::uint32_t orow) const;

@@ -94,10 +94,13 @@ bool FieldBinding::eventFilter(QObject *watched, QEvent *event)
 void FieldBinding::userEdited()
 {
     if (loading_ || !ds_ || !ds_->isActive()) return;
+    // Pending first: going into edit state notifies us, and that must not reload the control
+    // over what is being typed.
+    dirty_ = true;
     try {
         if (ds_->state() != DataSetState::Edit && ds_->state() != DataSetState::Insert) ds_->edit();
-        dirty_ = true;
     } catch (...) {
+        dirty_ = false;
         reportUiError(std::current_exception());
         refresh();
     }

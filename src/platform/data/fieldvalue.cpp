@@ -42,6 +42,11 @@ Storage storageOf(FieldType t)
     case FieldType::Memo: return Storage::Text;
     case FieldType::Float: return Storage::Real;
     case FieldType::Blob: return Storage::Bytes;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Boolean:
+    case FieldType::Date:
+    case FieldType::Time: return Storage::Int32;
     default: return Storage::Int;
     }
 }

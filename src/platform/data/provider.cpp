@@ -54,10 +54,10 @@ void UpdateTransaction::end(detail::Epoch::State how)
 
 void UpdateTransaction::start()
 {
+    tx_.start(); // refuses an active transaction before anything here changes
     // A run that ended behind our back (through transaction()) counts as rolled back: its rows
     // stay pending, which loses nothing.
     end(detail::Epoch::RolledBack);
-    tx_.start();
     epoch_ = std::make_shared<detail::Epoch>();
 }
 
@@ -277,17 +277,11 @@ void Provider::fetch(ClientDataSet &ds)
             case FieldType::FixedChar:
             case FieldType::Memo: {
                 if (l.fastText) {
-                    // Windows-1252 bytes outside 0x80-0x9F are their Latin-1 characters.
                     const std::string_view v = st.textView(l.src);
-                    bool latin1 = true;
-                    for (unsigned char ch : v)
-                        if (ch >= 0x80 && ch < 0xA0) { latin1 = false; break; }
-                    if (latin1) {
-                        data.setTextLatin1(l.col, row, v.data(), v.size());
-                        break;
-                    }
+                    data.setTextCp1252(l.col, row, v.data(), v.size());
+                } else {
+                    data.setText(l.col, row, st.asString(l.src));
                 }
-                data.setText(l.col, row, st.asString(l.src));
                 break;
             }
             case FieldType::SmallInt:
