@@ -233,6 +233,37 @@ void TabelasTrabalho::exclui(Tabela t, const QString &tipo, int codigo, fb::Tran
     st.execute();
 }
 
+namespace {
+
+// Keeps a module dataset's provider alive beside it.
+class DatasetDoModulo : public QObject {
+public:
+    DatasetDoModulo(fb::Database &db, const QString &nome, const QString &sql, const QString &tabela, QObject *owner)
+        : QObject(owner), dsp(db)
+    {
+        setObjectName(QStringLiteral("holder_") + nome);
+        dsp.setTableName(tabela);
+        cds = new data::ClientDataSet(nome, owner);
+        cds->setProvider(&dsp);
+        cds->setCommandText(sql);
+        connect(cds, &QObject::destroyed, this, [this] { cds = nullptr; });
+    }
+    ~DatasetDoModulo() override { delete cds; }
+
+    data::Provider dsp;
+    data::ClientDataSet *cds = nullptr;
+};
+
+} // namespace
+
+data::ClientDataSet &datasetDoModulo(TdmPAD &modulo, const QString &nome, const QString &sql, const QString &tabela)
+{
+    if (auto *ds = modulo.findChild<data::ClientDataSet *>(nome, Qt::FindDirectChildrenOnly)) return *ds;
+    if (!dm) throw std::logic_error("PAD datasets: the shared data module does not exist");
+    auto *h = new DatasetDoModulo(dm->Conexao->banco(), nome, sql, tabela, &modulo);
+    return *h->cds;
+}
+
 TabelasTrabalho &tabelasTrabalho(TdmPAD &modulo)
 {
     if (auto *t = modulo.findChild<TabelasTrabalho *>(QStringLiteral("TabelasTrabalho"), Qt::FindDirectChildrenOnly))

@@ -115,6 +115,11 @@ private:
     std::array<std::unique_ptr<Entrada>, kTabelaCount> entradas_;
 };
 
+// A dataset of a PAD module over one table of dm.Conexao, found by its name among the module's
+// children or made on first use with its provider ("cdsParam", "cdsCadastro").
+data::ClientDataSet &datasetDoModulo(TdmPAD &modulo, const QString &nome, const QString &sql,
+                                     const QString &tabela);
+
 // The working tables of a PAD module, made on first use on the shared module's current-year
 // connection (dm.Conexao) and owned by the PAD module.
 TabelasTrabalho &tabelasTrabalho(TdmPAD &modulo);
