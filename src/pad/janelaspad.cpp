@@ -1,0 +1,12 @@
+#include "pad/janelaspad.h"
+
+#include "pad/ucadastro.h"
+#include "pad/uparametros.h"
+
+#include "core/navregistry.h"
+
+void RegistraJanelasPAD()
+{
+    nav::registerWindow(QString::fromLatin1(nav::kConfigParametros), [] { return new TFrmParametros; });
+    nav::registerWindow(QString::fromLatin1(nav::kCadastroArqSuplementares), [] { return new TFrmCadastro; });
+}
