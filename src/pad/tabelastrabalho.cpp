@@ -4,6 +4,7 @@
 
 #include "core/basedados.h"
 #include "core/funcoes.h"
+#include "core/trataerrobanco.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/provider.h"
 #include "platform/fb/database.h"
@@ -137,6 +138,14 @@ TabelasTrabalho::TabelasTrabalho(fb::Database &db, std::function<void()> conecta
         e->cds->setProvider(e->dsp.get());
         e->cds->setCommandText(QStringLiteral("select * from %1 where %2 = :TIPO and %3 = :CODIGO order by %4")
                                    .arg(d.nome, d.campoTipo, d.campoCodigo, d.ordem));
+        // A refused deletion comes back; a refused insertion or change stays pending for
+        // another try. The rubric balances are written only by their import.
+        if (d.tabela != Tabela::BRUB_ANT)
+            e->cds->onReconcileError = [](data::ClientDataSet &, data::ReconcileError &erro, data::ReconcileAction &acao) {
+                TrataErroBanco(erro.message());
+                acao = erro.updateKind() == data::UpdateKind::Delete ? data::ReconcileAction::Cancel
+                                                                      : data::ReconcileAction::Correct;
+            };
         entradas_[std::size_t(d.tabela)] = std::move(e);
     }
 }
