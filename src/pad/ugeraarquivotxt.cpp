@@ -297,6 +297,8 @@ void TfrmGeraArquivoTXT::montaTela()
     edIni->setObjectName(QStringLiteral("edIni"));
     edFim = new TEvDateEdit(gPeriodo);
     edFim->setObjectName(QStringLiteral("edFim"));
+    for (TEvDateEdit *e : {edIni, edFim})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 34);
     {
         auto *h = new QHBoxLayout(gPeriodo);
         h->addWidget(new QLabel(QStringLiteral("De:"), gPeriodo));
@@ -337,6 +339,7 @@ void TfrmGeraArquivoTXT::montaTela()
     btnEntidade->setText(QStringLiteral("..."));
     lblNome = new QLabel(PAINELEMPRESA);
     lblNome->setObjectName(QStringLiteral("lblNome"));
+    lblNome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     {
         auto *h = new QHBoxLayout(PAINELEMPRESA);
         h->addWidget(edEmpresa);
@@ -353,6 +356,7 @@ void TfrmGeraArquivoTXT::montaTela()
     spGrupo->setText(QStringLiteral("..."));
     LBLGRUPO = new QLabel(PAINELGRUPO);
     LBLGRUPO->setObjectName(QStringLiteral("LBLGRUPO"));
+    LBLGRUPO->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     {
         auto *h = new QHBoxLayout(PAINELGRUPO);
         h->addWidget(edgrupo);
@@ -374,6 +378,8 @@ void TfrmGeraArquivoTXT::montaTela()
                                                 "para continuar!!!"),
                                  gbArqAnt);
         aviso->setWordWrap(true);
+        aviso->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        aviso->setMinimumHeight(aviso->fontMetrics().lineSpacing() * 3);
         v->addWidget(aviso);
         auto *h = new QHBoxLayout;
         h->addWidget(edCaminhoAnt);

@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,45 @@ TEST_F(JanelaPAD, RefusedFirstClickAndAcceptedSecondOneWriteIntoTheSameFolder)
     EXPECT_TRUE(ini.valueExists(QStringLiteral("Lumadex"), QStringLiteral("CAMINHO_ANT")));
 }
 
+TEST_F(JanelaPAD, DoubleClickOpensTheWrittenFileInTheConfiguredEditor)
+{
+    // An "editor" that notes the argument it was started with.
+    const QString nota = saida.path() + QStringLiteral("/aberto.txt");
+    const QString editor = inst.pasta() + QStringLiteral("editor.sh");
+    {
+        QFile f(editor);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(nota).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    txt::IniFile(inst.pasta() + QStringLiteral("VURM.INI"))
+        .writeString(QStringLiteral("Lumadex"), QStringLiteral("BLOCO_NOTAS"), editor);
+
+    abre();
+    janela->CboMesSIAPC->setCurrentIndex(2);
+    entidade(QStringLiteral("5"));
+    marcaSomente({0});
+    Escritor empenho(0, [](TdmPAD &pad) {
+        pad::PadFile f(pad, QStringLiteral("EMPENHO.txt"), QStringLiteral("1.1. EMPENHO "));
+        f.startRecords(1);
+        f.writeLine(QStringLiteral("REGISTRO"));
+        f.finish();
+    });
+    janela->btnGeraArq->click();
+    QTreeWidgetItem *linha = janela->lstStatus->topLevelItem(0);
+    ASSERT_NE(linha, nullptr);
+    EXPECT_EQ(linha->text(1), QStringLiteral("3"));
+    janela->lstStatus->setCurrentItem(linha);
+    emit janela->lstStatus->itemDoubleClicked(linha, 0);
+
+    QFile aberto(nota);
+    for (int i = 0; i < 100 && !aberto.exists(); ++i) QTest::qWait(50);
+    ASSERT_TRUE(aberto.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(aberto.readAll()),
+              QDir::cleanPath(saida.path() + QStringLiteral("/PAD/2023_MES_03/UG_5/EMPENHO.txt")));
+}
+
 TEST_F(JanelaPAD, AFailedRunStillPutsTheDefaultFolderBack)
 {
     abre();
@@ -451,6 +491,93 @@ TEST_F(JanelaPAD, RemembersTheGroupChoiceOfTheUser)
     EXPECT_EQ(ini.readString(QStringLiteral("Lumadex"), QStringLiteral("GERAPADPOR")), QStringLiteral("ENTIDADE"));
     // Only the one file, whatever its letter case.
     EXPECT_EQ(QDir(appData.path()).entryList(QDir::Files).size(), 1);
+}
+
+} // namespace
+
+// ---- from the main window, on the demo municipality ----------------------------------------------
+
+#include "core/navregistry.h"
+#include "core/principal.h"
+#include "pad/janelaspad.h"
+
+#include <QAbstractButton>
+#include <QProcess>
+
+namespace {
+
+TEST(JanelaPADNoPrograma, DemoMonthIsExportedFromTheSiapcItem)
+{
+    QTemporaryDir appData, saida;
+    const QByteArray appDataAnterior = qgetenv("APPDATA");
+    qputenv("APPDATA", QDir::toNativeSeparators(appData.path()).toLocal8Bit());
+    LimpaTerminoSolicitado();
+    InstalacaoTeste inst(2024);
+    inst.criaBanco(2024);
+    {
+        QProcess demo;
+        demo.start(QStringLiteral(LUMADEX_BINARY_DIR "/db/lumadex_demo"),
+                   {inst.caminhoBanco(2024), QStringLiteral("--year"), QStringLiteral("2024")});
+        ASSERT_TRUE(demo.waitForFinished(60000));
+        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    }
+    // The default folder, as the parameters form keeps it.
+    inst.exec(2024, QStringLiteral("UPDATE Lumadex_PARAM SET PATH_ARQUIVO_EXEC_UG = '%1/';").arg(saida.path()));
+
+    MessageRecorder boxes;
+    dm = new Tdm;
+    dmPAD = new TdmPAD;
+    RegistraJanelasPAD();
+    auto principal = std::make_unique<TFrmPrincipalRS>();
+    principal->resize(1440, 900);
+    principal->show();
+
+    QAbstractButton *item = principal->botaoItem(QString::fromLatin1(nav::kSiapcGerarArquivos));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->click();
+    ASSERT_NE(frmGeraArquivoTXT, nullptr);
+    TfrmGeraArquivoTXT &w = *frmGeraArquivoTXT;
+    EXPECT_EQ(w.edCaminho->text(), saida.path() + QStringLiteral("/"));
+
+    w.CboMesSIAPC->setCurrentIndex(2);
+    w.edEmpresa->setText(QStringLiteral("1"));
+    emit w.edEmpresa->editingFinished();
+    EXPECT_FALSE(w.lblNome->text().isEmpty());
+    w.pgPrincipal->setCurrentWidget(w.tsArquivo);
+    for (int i = 0; i < w.ckItens->count(); ++i) w.ckItens->item(i)->setCheckState(i <= 2 ? Qt::Checked : Qt::Unchecked);
+    w.pgPrincipal->setCurrentWidget(w.tsGerador);
+    w.btnGeraArq->click();
+
+    const QString pasta = saida.path() + QStringLiteral("/2024_MES_03/UG_1/");
+    QStringList status;
+    for (int i = 0; i < w.lstStatus->topLevelItemCount(); ++i) status << w.lstStatus->topLevelItem(i)->text(0);
+    EXPECT_EQ(status, (QStringList{"EMPENHO.txt", "LIQUIDAC.txt", "PAGAMENT.txt"}));
+    // The demo has no budget movement: each file is its header and its trailer.
+    for (const QString &nome : status) {
+        QFile f(pasta + nome);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+        const QByteArray conteudo = f.readAll();
+        EXPECT_EQ(conteudo.size(), 118 + 2 + 21) << nome.toStdString();
+        EXPECT_TRUE(conteudo.endsWith("\r\nFINALIZADOR0000000000")) << nome.toStdString();
+    }
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Nenhum Arquivo para Ser Exportado!"));
+    EXPECT_TRUE(TerminoSolicitado()) << boxes.texts().join(u'\n').toStdString();
+
+    // A picture of the window after the run, when asked for.
+    const QString captura = qEnvironmentVariable("LUMADEX_CAPTURA");
+    if (!captura.isEmpty()) principal->grab().save(captura);
+
+    principal.reset();
+    for (const char *k : {nav::kSiapcGerarArquivos, nav::kConfigParametros, nav::kCadastroArqSuplementares})
+        nav::unregisterWindow(QString::fromLatin1(k));
+    delete dmPAD;
+    dmPAD = nullptr;
+    delete dm;
+    dm = nullptr;
+    LimpaTerminoSolicitado();
+    if (appDataAnterior.isNull()) qunsetenv("APPDATA");
+    else qputenv("APPDATA", appDataAnterior);
 }
 
 } // namespace
