@@ -319,6 +319,12 @@ TEST_F(JanelaPAD, EntityCodeIsCheckedWhenLeft)
     EXPECT_EQ(janela->edEmpresa->text(), QString());
     EXPECT_EQ(janela->lblNome->text(), QString());
     EXPECT_EQ(boxes.count(), 0);
+    // A code that is no number (pasted past the edit's own check) finds no entity either.
+    janela->edEmpresa->setText(QStringLiteral("5' OR '1'='1"));
+    emit janela->edEmpresa->editingFinished();
+    EXPECT_EQ(pesquisasEmpresa, 2);
+    EXPECT_EQ(janela->edEmpresa->text(), QString());
+    EXPECT_EQ(janela->lblNome->text(), QString());
 
     entidade(QStringLiteral("7"));
     ASSERT_EQ(boxes.count(), 1);
