@@ -48,6 +48,14 @@ class PadRunTest : public ::testing::Test {
 protected:
     void SetUp() override { clock_::setFixed(QDateTime(QDate(2023, 4, 5), QTime(10, 0))); }
     void TearDown() override { clock_::setFixed(std::nullopt); }
+
+    // Entities 5 and 6 (and the rows given), a run by entity 5 for March 2023.
+    static void emMarcoNaEntidade5(PadRun &r, const QString &maisLinhas = QString())
+    {
+        r.sql(text(kEntidade5) + maisLinhas);
+        r.porEntidade(QStringLiteral("5"));
+        r.tela.escolheMes(3, 2023);
+    }
 };
 
 // ---- file frame through a run ------------------------------------------------------------------
@@ -55,9 +63,7 @@ protected:
 TEST_F(PadRunTest, MonthWithoutRowsWritesHeaderAndTrailerOnly)
 {
     PadRun r;
-    r.sql(text(kEntidade5));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
+    emMarcoNaEntidade5(r);
     r.tela.itens[0] = true;
     ScopedItemWriter w(0, commitmentWriter(QStringLiteral("EMPENHO.txt")));
 
@@ -83,12 +89,10 @@ TEST_F(PadRunTest, MonthWithoutRowsWritesHeaderAndTrailerOnly)
 TEST_F(PadRunTest, ThreeRecordsMakeFiveLinesAndAStatusRowWithDetails)
 {
     PadRun r;
-    r.sql(text(kEntidade5) + QStringLiteral(
+    emMarcoNaEntidade5(r, QStringLiteral(
         "INSERT INTO DESPES (PKEMP, NEMPG, FICHA, CODIF, DATAE, VADEM) VALUES (1, 101, 1, 1, '2023-01-10', 100.00);"
         "INSERT INTO DESPES (PKEMP, NEMPG, FICHA, CODIF, DATAE, VADEM) VALUES (2, 102, 1, 1, '2023-03-31', -1234.50);"
         "INSERT INTO DESPES (PKEMP, NEMPG, FICHA, CODIF, DATAE, VADEM) VALUES (3, 103, 1, 1, '2023-02-01', 0.01);"));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
     r.tela.itens[0] = true;
     ScopedItemWriter w(0, commitmentWriter(QStringLiteral("EMPENHO.txt")));
 
@@ -124,9 +128,7 @@ TEST_F(PadRunTest, ThreeRecordsMakeFiveLinesAndAStatusRowWithDetails)
 TEST_F(PadRunTest, StatusRowSizeOfAFileOverOneMegabyte)
 {
     PadRun r;
-    r.sql(text(kEntidade5));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
+    emMarcoNaEntidade5(r);
     r.tela.itens[0] = true;
     ScopedItemWriter w(0, [](TdmPAD &p) {
         pad::PadFile f(p, QStringLiteral("EMPENHO.txt"), QStringLiteral("1.1. EMPENHO "));
@@ -147,9 +149,7 @@ TEST_F(PadRunTest, StatusRowSizeOfAFileOverOneMegabyte)
 TEST_F(PadRunTest, ValueWiderThanItsFieldIsWrittenAndListedAsAnError)
 {
     PadRun r;
-    r.sql(text(kEntidade5));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
+    emMarcoNaEntidade5(r);
     r.tela.itens[0] = true;
     ScopedItemWriter w(0, [](TdmPAD &p) {
         pad::PadFile f(p, QStringLiteral("EMPENHO.txt"), QStringLiteral("1.1. EMPENHO "));
@@ -175,9 +175,7 @@ TEST_F(PadRunTest, ValueWiderThanItsFieldIsWrittenAndListedAsAnError)
 TEST_F(PadRunTest, WriterErrorLeavesNoFileUnderTheName)
 {
     PadRun r;
-    r.sql(text(kEntidade5));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
+    emMarcoNaEntidade5(r);
     r.tela.itens[0] = true;
     ScopedItemWriter w(0, [](TdmPAD &p) {
         pad::PadFile f(p, QStringLiteral("EMPENHO.txt"), QStringLiteral("1.1. EMPENHO "));
@@ -251,9 +249,7 @@ TEST_F(PadRunTest, ChamberSkipsRevenueItemsAndOnlyDecemberWritesTheClosingBalanc
 TEST_F(PadRunTest, ItemWithoutItsWriterIsListedAndWritesNothing)
 {
     PadRun r;
-    r.sql(text(kEntidade5));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
+    emMarcoNaEntidade5(r);
     r.tela.itens[5] = true;
     ScopedItemWriter none(5, nullptr);
 
@@ -270,10 +266,8 @@ TEST_F(PadRunTest, ItemWithoutItsWriterIsListedAndWritesNothing)
 TEST_F(PadRunTest, CancelEndsTheRunAfterTheFileBeingWritten)
 {
     PadRun r;
-    r.sql(text(kEntidade5) + QStringLiteral(
+    emMarcoNaEntidade5(r, QStringLiteral(
         "INSERT INTO DESPES (PKEMP, NEMPG, FICHA, CODIF, DATAE, VADEM) VALUES (1, 101, 1, 1, '2023-01-10', 100.00);"));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
     r.tela.itens[0] = r.tela.itens[1] = r.tela.itens[2] = true;
     ScopedItemWriter w0(0, commitmentWriter(QStringLiteral("EMPENHO.txt")));
     ScopedItemWriter w1(1, commitmentWriter(QStringLiteral("LIQUIDAC.txt")));
@@ -300,9 +294,7 @@ TEST_F(PadRunTest, CancelEndsTheRunAfterTheFileBeingWritten)
 TEST_F(PadRunTest, CancelBeforeTheRepairsWritesNothing)
 {
     PadRun r;
-    r.sql(text(kEntidade5));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
+    emMarcoNaEntidade5(r);
     r.tela.itens[0] = true;
     ScopedItemWriter w(0, commitmentWriter(QStringLiteral("EMPENHO.txt")));
     ASSERT_TRUE(r.checa());
@@ -423,7 +415,7 @@ TEST_F(PadRunTest, NothingTickedNoMonthAndShortExerciseListThreeProblems)
 TEST_F(PadRunTest, LiquidationWithTwoInvoicesStopsTheRun)
 {
     PadRun r;
-    r.sql(text(kEntidade5) + QStringLiteral(
+    emMarcoNaEntidade5(r, QStringLiteral(
         "INSERT INTO DESFOR (CODIF, NOME) VALUES (1, 'FORNECEDOR');"
         "INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO) VALUES (1, 1);"
         "INSERT INTO DESPES (PKEMP, NEMPG, FICHA, CODIF, DATAE, VADEM) VALUES (1, 123, 1, 1, '2023-01-10', 100.00);"
@@ -437,8 +429,6 @@ TEST_F(PadRunTest, LiquidationWithTwoInvoicesStopsTheRun)
         "INSERT INTO NOTA (PKEMP, NUMSUB, NOTA, SERIE) VALUES (2, 2, '20', 'A');"
         "INSERT INTO NOTA (PKEMP, NUMSUB, NOTA, SERIE) VALUES (2, 2, '21', 'A');"
         "INSERT INTO NOTA (PKEMP, NUMSUB, NOTA, SERIE) VALUES (3, 1, '30', 'A');"));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
     r.tela.itens[1] = true;
 
     EXPECT_FALSE(r.checa());
@@ -454,14 +444,12 @@ TEST_F(PadRunTest, LiquidationWithTwoInvoicesStopsTheRun)
 TEST_F(PadRunTest, UnnumberedJournalLinesRefuseTheJournalFile)
 {
     PadRun r;
-    r.sql(text(kEntidade5) + QStringLiteral(
+    emMarcoNaEntidade5(r, QStringLiteral(
         "INSERT INTO CONPLA_TCE (BALCO, TIPO) VALUES ('111110100', 'A');"
         "INSERT INTO CONDIA_TCE (UG, BALCO, DATAE, IE, SEQ_SAGRES) VALUES (5, '111110100', '2023-03-02', 35, NULL);"
         "INSERT INTO CONDIA_TCE (UG, BALCO, DATAE, IE, SEQ_SAGRES) VALUES (5, '111110100', '2023-04-02', 5, NULL);"
         "INSERT INTO CONDIA_TCE (UG, BALCO, DATAE, IE, SEQ_SAGRES) VALUES (6, '111110100', '2023-03-02', 5, NULL);"
         "INSERT INTO CONDIA_TCE (UG, BALCO, DATAE, IE, SEQ_SAGRES) VALUES (5, '111110100', '2023-03-02', 5, 1);"));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
     r.tela.itens[26] = true;
     EXPECT_TRUE(r.checa());
 
@@ -476,9 +464,7 @@ TEST_F(PadRunTest, UnnumberedJournalLinesRefuseTheJournalFile)
 TEST_F(PadRunTest, SecondErrorWithTheSameKindAndKeyIsDropped)
 {
     PadRun r;
-    r.sql(text(kEntidade5));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
+    emMarcoNaEntidade5(r);
     r.tela.itens[9] = true;
     bool afterFirst = false;
     ScopedItemWriter w(9, [&](TdmPAD &p) {
@@ -517,9 +503,7 @@ TEST_F(PadRunTest, ErrorLogIsSavedBesideTheProgramOrInTheUserFolder)
 {
     QStandardPaths::setTestModeEnabled(true);
     PadRun r;
-    r.sql(text(kEntidade5));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
+    emMarcoNaEntidade5(r);
     r.tela.itens[0] = true;
     ScopedItemWriter w(0, commitmentWriter(QStringLiteral("EMPENHO.txt")));
 
@@ -582,15 +566,13 @@ TEST_F(PadRunTest, RepairsFillCourtCodesAndKeepTheLocks)
 TEST_F(PadRunTest, FailedRepairLeavesEveryLockAsItWas)
 {
     PadRun r;
-    r.sql(text(kEntidade5) + QStringLiteral(
+    emMarcoNaEntidade5(r, QStringLiteral(
         "UPDATE TABEMPRESA SET TRAVA = '2023-02-28', TRAVADIARIO = '2023-03-15' WHERE EMPRESA = 5;"
         "CREATE EXCEPTION E_CODIGO_RECUSADO 'Codigo recusado';\n"
         "SET TERM ^ ;\n"
         "CREATE TRIGGER TABEMPRESA_RECUSA FOR TABEMPRESA BEFORE UPDATE AS BEGIN\n"
         "  IF (NEW.EMPRESA = 6 AND NEW.CODAUDESP IS NOT NULL) THEN EXCEPTION E_CODIGO_RECUSADO; END^\n"
         "SET TERM ; ^\n"));
-    r.porEntidade(QStringLiteral("5"));
-    r.tela.escolheMes(3, 2023);
     r.tela.itens[0] = true;
     ScopedItemWriter w(0, commitmentWriter(QStringLiteral("EMPENHO.txt")));
     ASSERT_TRUE(r.checa());
