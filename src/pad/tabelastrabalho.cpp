@@ -255,6 +255,9 @@ public:
         cds = new data::ClientDataSet(nome, owner);
         cds->setProvider(&dsp);
         cds->setCommandText(sql);
+        cds->onReconcileError = [](data::ClientDataSet &, data::ReconcileError &e, data::ReconcileAction &) {
+            TrataErroBanco(e.message());
+        };
         connect(cds, &QObject::destroyed, this, [this] { cds = nullptr; });
     }
     ~DatasetDoModulo() override { delete cds; }
@@ -271,6 +274,27 @@ data::ClientDataSet &datasetDoModulo(TdmPAD &modulo, const QString &nome, const 
     if (!dm) throw std::logic_error("PAD datasets: the shared data module does not exist");
     auto *h = new DatasetDoModulo(dm->Conexao->banco(), nome, sql, tabela, &modulo);
     return *h->cds;
+}
+
+int gravaAlteracoes(data::ClientDataSet &ds, int maxErros)
+{
+    data::UpdateTransaction tx(ds.provider()->database());
+    int erros = 0;
+    try {
+        tx.start();
+        erros = ds.applyUpdates(maxErros, tx);
+        if (erros == 0) tx.commit();
+    } catch (const std::exception &e) {
+        erros = 1;
+        TrataErroBanco(QString::fromUtf8(e.what()));
+    }
+    if (erros != 0 && tx.inTransaction()) {
+        try {
+            tx.rollback();
+        } catch (const std::exception &) {
+        }
+    }
+    return erros;
 }
 
 TabelasTrabalho &tabelasTrabalho(TdmPAD &modulo)

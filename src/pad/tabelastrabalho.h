@@ -116,9 +116,16 @@ private:
 };
 
 // A dataset of a PAD module over one table of dm.Conexao, found by its name among the module's
-// children or made on first use with its provider ("cdsParam", "cdsCadastro").
+// children or made on first use with its provider ("cdsParam", "cdsCadastro"); a row the database
+// refuses is reported through TrataErroBanco.
 data::ClientDataSet &datasetDoModulo(TdmPAD &modulo, const QString &nome, const QString &sql,
                                      const QString &tabela);
+
+// Writes the dataset's pending changes in a transaction of its own, committed only when every
+// row went in and otherwise rolled back, so the shared connection is never left with a half-done
+// save; a thrown error goes to TrataErroBanco. Returns the number of rows that failed (1 when
+// something threw).
+int gravaAlteracoes(data::ClientDataSet &ds, int maxErros);
 
 // The working tables of a PAD module, made on first use on the shared module's current-year
 // connection (dm.Conexao) and owned by the PAD module.

@@ -7,7 +7,6 @@
 
 #include "core/basedados.h"
 #include "core/funcoes.h"
-#include "core/trataerrobanco.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/fieldbinding.h"
 #include "platform/data/provider.h"
@@ -168,9 +167,6 @@ data::ClientDataSet &cdsCadastroPAD(TdmPAD &modulo)
         }
         ds.onCalcFields = [](data::ClientDataSet &d) {
             if (d.state() == data::DataSetState::CalcFields) calculaNomes(d);
-        };
-        ds.onReconcileError = [](data::ClientDataSet &, data::ReconcileError &e, data::ReconcileAction &) {
-            TrataErroBanco(e.message());
         };
     }
     return ds;
@@ -496,25 +492,7 @@ void TFrmCadastro::BtnOkClick()
     if (editando()) cds_->post();
     // A refused row is rolled back at once and stays pending on the form, so that no
     // transaction is held open on the shared connection while the user corrects it.
-    data::UpdateTransaction tx(cds_->provider()->database());
-    int erros = 0;
-    try {
-        tx.start();
-        erros = cds_->applyUpdates(0, tx);
-        if (erros == 0) tx.commit();
-    } catch (const std::exception &e) {
-        erros = 1;
-        TrataErroBanco(QString::fromUtf8(e.what()));
-    }
-    if (erros != 0) {
-        if (tx.inTransaction()) {
-            try {
-                tx.rollback();
-            } catch (const std::exception &) {
-            }
-        }
-        return; // still in edit mode
-    }
+    if (pad::gravaAlteracoes(*cds_, 0) != 0) return; // still in edit mode
     modoNavegacao();
     for (data::FieldBinding *b : bindings_) b->refresh();
 }
@@ -538,23 +516,7 @@ void TFrmCadastro::BtnExcluirClick()
                                         ui::Icon::Question, ui::Button::Yes | ui::Button::No);
     if (r == ui::Button::Yes) {
         cds_->deleteRecord();
-        data::UpdateTransaction tx(cds_->provider()->database());
-        int erros = 0;
-        try {
-            tx.start();
-            erros = cds_->applyUpdates(0, tx);
-            if (erros == 0) tx.commit();
-        } catch (const std::exception &e) {
-            erros = 1;
-            TrataErroBanco(QString::fromUtf8(e.what()));
-        }
-        if (erros != 0 && tx.inTransaction()) {
-            try {
-                tx.rollback();
-            } catch (const std::exception &) {
-            }
-        }
-        if (erros != 0) cds_->cancelUpdates();
+        if (pad::gravaAlteracoes(*cds_, 0) != 0) cds_->cancelUpdates();
     }
     reabre();
 }

@@ -6,7 +6,6 @@
 
 #include "core/basedados.h"
 #include "core/funcoes.h"
-#include "core/trataerrobanco.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/fieldbinding.h"
 #include "platform/data/provider.h"
@@ -56,13 +55,8 @@ bool quatroDigitos(const QString &ano)
 
 data::ClientDataSet &cdsParamPAD(TdmPAD &modulo)
 {
-    data::ClientDataSet &ds = pad::datasetDoModulo(modulo, QStringLiteral("cdsParam"),
-                                              QStringLiteral("select * from Lumadex_PARAM"), QStringLiteral("Lumadex_PARAM"));
-    if (!ds.onReconcileError)
-        ds.onReconcileError = [](data::ClientDataSet &, data::ReconcileError &e, data::ReconcileAction &) {
-            TrataErroBanco(e.message());
-        };
-    return ds;
+    return pad::datasetDoModulo(modulo, QStringLiteral("cdsParam"), QStringLiteral("select * from Lumadex_PARAM"),
+                                QStringLiteral("Lumadex_PARAM"));
 }
 
 data::ClientDataSet &cdsParamPAD()
@@ -246,25 +240,7 @@ void TFrmParametros::BtnOkClick()
         ds.post();
     }
 
-    // The transaction ends here whatever happens, so the shared connection is never left with
-    // a half-done save.
-    data::UpdateTransaction tx(ds.provider()->database());
-    int erros = 0;
-    try {
-        tx.start();
-        erros = ds.applyUpdates(-1, tx);
-        if (erros == 0) tx.commit();
-    } catch (const std::exception &e) {
-        erros = 1;
-        TrataErroBanco(QString::fromUtf8(e.what()));
-    }
-    if (erros != 0) {
-        if (tx.inTransaction()) {
-            try {
-                tx.rollback();
-            } catch (const std::exception &) {
-            }
-        }
+    if (pad::gravaAlteracoes(ds, -1) != 0) {
         ExibeMensagem(QStringLiteral("Erro ao Gravar o Regitro!!!"), ui::MessageKind::Error);
         // The edited values stay on the form, ready for another try.
         ds.edit();
