@@ -49,6 +49,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <functional>
 #include <stdexcept>
 
 TfrmGeraArquivoTXT *frmGeraArquivoTXT = nullptr;
@@ -82,6 +83,26 @@ bool codigoValido(const QString &t)
 {
     static const QRegularExpression r(QStringLiteral("^[0-9]{1,9}$"));
     return r.match(t).hasMatch();
+}
+
+// The row of a typed code, read in a short read-only transaction of its own and handed to le;
+// false when the text is no whole number or no row has it. Only the number reaches the query,
+// and as a parameter.
+bool leCodigo(const QString &sql, const QString &codigo, const std::function<void(fb::Statement &)> &le)
+{
+    if (!codigoValido(codigo) || !dm) return false;
+    fb::TransactionOptions o;
+    o.readOnly = true;
+    fb::Transaction tx(dm->Conexao->database(), o);
+    fb::Statement st(tx);
+    st.prepare(sql);
+    st.setInt32(0, codigo.toInt());
+    st.execute();
+    const bool achou = st.fetch();
+    if (achou) le(st);
+    st.close();
+    tx.commit();
+    return achou;
 }
 
 // The four state images of the status list.
@@ -895,26 +916,13 @@ void TfrmGeraArquivoTXT::edEmpresaExit()
         lblNome->clear();
         return;
     }
-    bool achou = false;
     bool semTipo = false;
     QString nome;
-    // Only a whole number reaches the query, and as a parameter.
-    if (codigoValido(codigo) && dm) {
-        fb::TransactionOptions o;
-        o.readOnly = true;
-        fb::Transaction tx(dm->Conexao->database(), o);
-        fb::Statement st(tx);
-        st.prepare(QStringLiteral("select empresa, nome, codaudesp, TIPO from TABEMPRESA where empresa = ?"));
-        st.setInt32(0, codigo.toInt());
-        st.execute();
-        if (st.fetch()) {
-            achou = true;
-            nome = st.asString(1);
-            semTipo = st.isNull(3) || st.asString(3).trimmed().isEmpty();
-        }
-        st.close();
-        tx.commit();
-    }
+    const bool achou = leCodigo(QStringLiteral("select empresa, nome, codaudesp, TIPO from TABEMPRESA where empresa = ?"),
+                                codigo, [&](fb::Statement &st) {
+                                    nome = st.asString(1);
+                                    semTipo = st.isNull(3) || st.asString(3).trimmed().isEmpty();
+                                });
     if (!achou) {
         edEmpresa->clear();
         lblNome->clear();
@@ -940,23 +948,9 @@ void TfrmGeraArquivoTXT::edgrupoExit()
         LBLGRUPO->clear();
         return;
     }
-    bool achou = false;
     QString descricao;
-    if (codigoValido(codigo) && dm) {
-        fb::TransactionOptions o;
-        o.readOnly = true;
-        fb::Transaction tx(dm->Conexao->database(), o);
-        fb::Statement st(tx);
-        st.prepare(QStringLiteral("select GRUPO, DESCRICAO  from TABEMPGRUPO where GRUPO = ?"));
-        st.setInt32(0, codigo.toInt());
-        st.execute();
-        if (st.fetch()) {
-            achou = true;
-            descricao = st.asString(1);
-        }
-        st.close();
-        tx.commit();
-    }
+    const bool achou = leCodigo(QStringLiteral("select GRUPO, DESCRICAO  from TABEMPGRUPO where GRUPO = ?"), codigo,
+                                [&](fb::Statement &st) { descricao = st.asString(1); });
     if (!achou) {
         edgrupo->clear();
         LBLGRUPO->clear();
