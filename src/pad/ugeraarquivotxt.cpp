@@ -350,40 +350,30 @@ void TfrmGeraArquivoTXT::montaTela()
     cbGeraPadPor->setCurrentIndex(0);
     (new QVBoxLayout(gPor))->addWidget(cbGeraPadPor);
 
-    PAINELEMPRESA = grupo("PAINELEMPRESA", QStringLiteral("Entidade"));
-    edEmpresa = new QLineEdit(PAINELEMPRESA);
-    edEmpresa->setObjectName(QStringLiteral("edEmpresa"));
-    edEmpresa->setValidator(soDigitos(edEmpresa, 9));
-    edEmpresa->setMaximumWidth(90);
-    btnEntidade = new QToolButton(PAINELEMPRESA);
-    btnEntidade->setObjectName(QStringLiteral("btnEntidade"));
-    btnEntidade->setText(QStringLiteral("..."));
-    lblNome = new QLabel(PAINELEMPRESA);
-    lblNome->setObjectName(QStringLiteral("lblNome"));
-    lblNome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    {
-        auto *h = new QHBoxLayout(PAINELEMPRESA);
-        h->addWidget(edEmpresa);
-        h->addWidget(btnEntidade);
-        h->addWidget(lblNome, 1);
-    }
-    PAINELGRUPO = grupo("PAINELGRUPO", QStringLiteral("Grupo de Entidade"));
-    edgrupo = new QLineEdit(PAINELGRUPO);
-    edgrupo->setObjectName(QStringLiteral("edgrupo"));
-    edgrupo->setValidator(soDigitos(edgrupo, 9));
-    edgrupo->setMaximumWidth(90);
-    spGrupo = new QToolButton(PAINELGRUPO);
-    spGrupo->setObjectName(QStringLiteral("spGrupo"));
-    spGrupo->setText(QStringLiteral("..."));
-    LBLGRUPO = new QLabel(PAINELGRUPO);
-    LBLGRUPO->setObjectName(QStringLiteral("LBLGRUPO"));
-    LBLGRUPO->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    {
-        auto *h = new QHBoxLayout(PAINELGRUPO);
-        h->addWidget(edgrupo);
-        h->addWidget(spGrupo);
-        h->addWidget(LBLGRUPO, 1);
-    }
+    // A typed code, its lookup button and the name found for it, in a row.
+    auto painelCodigo = [&](const char *nomePainel, const QString &titulo, QLineEdit *&codigo, const char *nomeCodigo,
+                            QToolButton *&pesquisa, const char *nomePesquisa, QLabel *&nome, const char *nomeNome) {
+        QGroupBox *painel = grupo(nomePainel, titulo);
+        codigo = new QLineEdit(painel);
+        codigo->setObjectName(s(nomeCodigo));
+        codigo->setValidator(soDigitos(codigo, 9));
+        codigo->setMaximumWidth(90);
+        pesquisa = new QToolButton(painel);
+        pesquisa->setObjectName(s(nomePesquisa));
+        pesquisa->setText(QStringLiteral("..."));
+        nome = new QLabel(painel);
+        nome->setObjectName(s(nomeNome));
+        nome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *h = new QHBoxLayout(painel);
+        h->addWidget(codigo);
+        h->addWidget(pesquisa);
+        h->addWidget(nome, 1);
+        return painel;
+    };
+    PAINELEMPRESA = painelCodigo("PAINELEMPRESA", QStringLiteral("Entidade"), edEmpresa, "edEmpresa", btnEntidade,
+                                 "btnEntidade", lblNome, "lblNome");
+    PAINELGRUPO = painelCodigo("PAINELGRUPO", QStringLiteral("Grupo de Entidade"), edgrupo, "edgrupo", spGrupo, "spGrupo",
+                               LBLGRUPO, "LBLGRUPO");
     PAINELGRUPO->hide();
 
     gbArqAnt = grupo("gbArqAnt", QStringLiteral(" Carregar Arquivos Auxiliares Gravados em: "));
