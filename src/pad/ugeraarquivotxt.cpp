@@ -976,10 +976,10 @@ void TfrmGeraArquivoTXT::abreRegistros()
         return;
     }
     if (FORMA_IMPORTA_ARQAUX == u"N") {
-        btnArqAuxAnt->setVisible(HabilitaArqAuxCadAnt());
-        gbArqAnt->setVisible(HabilitaArqAuxMovAnt());
-        if (!btnCarregarArquivoAnoAnt->isHidden()) MostrarQtdeRegistrosAnt();
         const QList<int> n = GetQtdeRegistrosAnt();
+        btnArqAuxAnt->setVisible(HabilitaArqAuxCadAnt(n));
+        gbArqAnt->setVisible(HabilitaArqAuxMovAnt(n));
+        if (!btnCarregarArquivoAnoAnt->isHidden()) MostrarQtdeRegistrosAnt(n);
         vRetorno = QVariant::fromValue(n);
         bool vazio = true;
         for (int i = 0; i < 5; ++i) vazio = vazio && n.value(i) == 0;
@@ -1016,17 +1016,15 @@ QList<int> TfrmGeraArquivoTXT::GetQtdeRegistrosAnt()
     return n;
 }
 
-bool TfrmGeraArquivoTXT::HabilitaArqAuxCadAnt()
+bool TfrmGeraArquivoTXT::HabilitaArqAuxCadAnt(const QList<int> &n)
 {
-    const QList<int> n = GetQtdeRegistrosAnt();
     for (int i = 5; i < 12; ++i)
         if (n.value(i) != 0) return false;
     return true;
 }
 
-bool TfrmGeraArquivoTXT::HabilitaArqAuxMovAnt()
+bool TfrmGeraArquivoTXT::HabilitaArqAuxMovAnt(const QList<int> &n)
 {
-    const QList<int> n = GetQtdeRegistrosAnt();
     const bool vazio = n.value(0) == 0 && n.value(1) == 0 && n.value(3) == 0 && n.value(4) == 0;
     if (dmPAD) dmPAD->ImpArqAntTabela = !vazio;
     return vazio;
@@ -1035,7 +1033,11 @@ bool TfrmGeraArquivoTXT::HabilitaArqAuxMovAnt()
 void TfrmGeraArquivoTXT::MostrarQtdeRegistrosAnt()
 {
     if (btnCarregarArquivoAnoAnt->isHidden()) return;
-    const QList<int> n = GetQtdeRegistrosAnt();
+    MostrarQtdeRegistrosAnt(GetQtdeRegistrosAnt());
+}
+
+void TfrmGeraArquivoTXT::MostrarQtdeRegistrosAnt(const QList<int> &n)
+{
     vRetorno = QVariant::fromValue(n);
     GroupBoxArquivosAnt->show();
     const QString r = QStringLiteral(" Registro(s)");

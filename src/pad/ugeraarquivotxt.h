@@ -194,8 +194,10 @@ private:
     void mostraPainelGeraPor();
     void gravaIni();
     void abreRegistros();
-    bool HabilitaArqAuxCadAnt();
-    bool HabilitaArqAuxMovAnt();
+    // These three read the counts of GetQtdeRegistrosAnt, taken once by the caller.
+    bool HabilitaArqAuxCadAnt(const QList<int> &n);
+    bool HabilitaArqAuxMovAnt(const QList<int> &n);
+    void MostrarQtdeRegistrosAnt(const QList<int> &n);
     QList<int> GetQtdeRegistrosAnt();
     bool checaRegistro(Registro &r);
     void reabreRegistro(Registro &r);
