@@ -73,10 +73,6 @@ QString semSeparadorFinal(const QString &pasta)
     return pasta.trimmed();
 }
 
-void informa(const QString &texto)
-{
-    ui::messageDialog(ui::MessageKind::Information, texto);
-}
 
 QString tamanhoArquivo(const QString &caminho)
 {
@@ -182,7 +178,7 @@ bool TdmPAD::ValidaGerarPADPor()
                        .arg(texto);
     if (!problema.isEmpty()) {
         lResult = false;
-        informa(problema);
+        ExibeMensagem(problema, ui::MessageKind::Information);
         v.adicionaLinhaErro(problema);
         return lResult;
     }
@@ -244,7 +240,7 @@ bool TdmPAD::CarregarCNPJ()
                                                  : QStringLiteral("Informe a Entidade Contábil!");
         return false;
     }
-    informa(erroEntidade_);
+    ExibeMensagem(erroEntidade_, ui::MessageKind::Information);
     return false;
 }
 
@@ -279,7 +275,7 @@ bool TdmPAD::TEM_ERRO()
     lResult = false;
     auto erro = [&](const QString &mensagem, const QString &linha) {
         lResult = true;
-        if (!mensagem.isEmpty()) informa(mensagem);
+        if (!mensagem.isEmpty()) ExibeMensagem(mensagem, ui::MessageKind::Information);
         v.adicionaLinhaErro(linha);
     };
 
