@@ -62,6 +62,14 @@ Pesquisas substituiPesquisas(Pesquisas novas)
     return anteriores;
 }
 
+std::optional<int> codigoDigitado(const QString &texto)
+{
+    if (texto.isEmpty() || texto.size() > 9) return std::nullopt;
+    for (QChar c : texto)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    return texto.toInt();
+}
+
 QString comSeparadorFinal(const QString &pasta)
 {
     if (pasta.isEmpty() || pasta.endsWith(u'\\') || pasta.endsWith(u'/')) return pasta;

@@ -32,6 +32,10 @@ Pesquisas &pesquisas();
 // Puts the given lookups in place and returns those they replace.
 Pesquisas substituiPesquisas(Pesquisas novas);
 
+// A code typed for an entity or entity group: one to nine digits and nothing else, so that it
+// fits an int and can go into SQL texts and folder names; nothing for any other text.
+std::optional<int> codigoDigitado(const QString &texto);
+
 // A folder text with one final separator: the one the text already uses ("\" when it has one
 // or none at all, "/" for a path that only has "/").
 QString comSeparadorFinal(const QString &pasta);

@@ -136,14 +136,6 @@ void calculaNomes(data::ClientDataSet &ds)
     }
 }
 
-bool soDigitos(const QString &t)
-{
-    if (t.isEmpty()) return false;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9') return false;
-    return t.size() <= 9;
-}
-
 } // namespace
 
 data::ClientDataSet &cdsCadastroPAD(TdmPAD &modulo)
@@ -409,14 +401,14 @@ void TFrmCadastro::edEmpresaExit()
     bool achou = false;
     bool semTipo = false;
     QString crc, nomeCont;
-    if (soDigitos(codigo)) {
+    if (const std::optional<int> numero = pad::codigoDigitado(codigo)) {
         fb::TransactionOptions o;
         o.readOnly = true;
         fb::Transaction tx(cds_->provider()->database(), o);
         fb::Statement st(tx);
         st.prepare(QStringLiteral("select EMPRESA, NOME, CODAUDESP, TIPO, CRC_CONT, NOME_CONT from TABEMPRESA "
                                   "where EMPRESA = ?"));
-        st.setInt32(0, codigo.toInt());
+        st.setInt32(0, *numero);
         st.execute();
         if (st.fetch()) {
             achou = true;

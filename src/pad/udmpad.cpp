@@ -3,6 +3,7 @@
 #include "pad/paditems.h"
 #include "pad/padframe.h"
 #include "pad/padrunview.h"
+#include "pad/pesquisaspad.h"
 
 #include "core/basedados.h"
 #include "core/funcoes.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -148,15 +148,6 @@ QString TdmPAD::filtro(const QString &alias) const
     return f;
 }
 
-// A code typed by the user becomes part of SQL texts and folder names: it must be digits only.
-bool TdmPAD::leCodigo(const QString &texto, int &codigo) const
-{
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,9}$"));
-    if (!digitos.match(texto).hasMatch()) return false;
-    codigo = texto.toInt();
-    return true;
-}
-
 // ---- checks --------------------------------------------------------------------------------
 
 bool TdmPAD::ValidaGerarPADPor()
@@ -168,11 +159,11 @@ bool TdmPAD::ValidaGerarPADPor()
     const bool grupo = v.geraPadPor() == 1;
     const QString texto = (grupo ? v.grupo() : v.empresa()).trimmed();
     QString problema;
-    int codigo = 0;
+    const std::optional<int> codigo = pad::codigoDigitado(texto);
     if (texto.isEmpty())
         problema = grupo ? QStringLiteral("Informe o Grupo de Entidade Contábil!")
                          : QStringLiteral("Informe a Entidade Contábil!");
-    else if (!leCodigo(texto, codigo))
+    else if (!codigo)
         problema = (grupo ? QStringLiteral("O código do Grupo de Entidade Contábil (%1) não é um número válido!")
                           : QStringLiteral("O código da Entidade Contábil (%1) não é um número válido!"))
                        .arg(texto);
@@ -183,17 +174,16 @@ bool TdmPAD::ValidaGerarPADPor()
         return lResult;
     }
     TipoEntidade = grupo ? QStringLiteral("G") : QStringLiteral("E");
-    CodGrpEnt = codigo;
+    CodGrpEnt = *codigo;
     return lResult;
 }
 
 QString TdmPAD::ACHA_GRUPO(const QString &TABELA, const QString &GRUPO)
 {
-    int grupo = 0;
-    if (!leCodigo(GRUPO.trimmed(), grupo))
-        throw ConversionError(QStringLiteral("'%1' não é um código de grupo válido").arg(GRUPO));
+    const std::optional<int> grupo = pad::codigoDigitado(GRUPO.trimmed());
+    if (!grupo) throw ConversionError(QStringLiteral("'%1' não é um código de grupo válido").arg(GRUPO));
     Consulta q(Conexao(), QStringLiteral("select EMPRESA from TABEMPREL WHERE GRUPO = ? ORDER BY EMPRESA"));
-    q->setInt32(0, grupo);
+    q->setInt32(0, *grupo);
     q->execute();
     QStringList membros;
     while (q->fetch()) membros << TABELA + QStringLiteral("EMPRESA=") + QString::number(q->asInt64(0));
@@ -309,8 +299,7 @@ bool TdmPAD::TEM_ERRO()
 
     const bool grupo = v.geraPadPor() == 1;
     const QString codigoTexto = (grupo ? v.grupo() : v.empresa()).trimmed();
-    int codigo = 0;
-    const bool codigoValido = leCodigo(codigoTexto, codigo);
+    const bool codigoValido = pad::codigoDigitado(codigoTexto).has_value();
     QString pasta = semSeparadorFinal(v.caminho());
     if (pasta.isEmpty()) {
         const QString m = QStringLiteral("Informe o Diretório onde os Arquivos serão Gravados!");

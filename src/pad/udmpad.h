@@ -96,7 +96,6 @@ private:
     void DataModuleCreate();
     void DataModuleDestroy();
     IPadRunView &tela() const;
-    bool leCodigo(const QString &texto, int &codigo) const;
     void recriaListaErros();
     void salvaListaErros();
     void reparaDados();

@@ -79,24 +79,19 @@ QValidator *soDigitos(QObject *pai, int maximo)
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maximo)), pai);
 }
 
-bool codigoValido(const QString &t)
-{
-    static const QRegularExpression r(QStringLiteral("^[0-9]{1,9}$"));
-    return r.match(t).hasMatch();
-}
-
 // The row of a typed code, read in a short read-only transaction of its own and handed to le;
 // false when the text is no whole number or no row has it. Only the number reaches the query,
 // and as a parameter.
 bool leCodigo(const QString &sql, const QString &codigo, const std::function<void(fb::Statement &)> &le)
 {
-    if (!codigoValido(codigo) || !dm) return false;
+    const std::optional<int> numero = pad::codigoDigitado(codigo);
+    if (!numero || !dm) return false;
     fb::TransactionOptions o;
     o.readOnly = true;
     fb::Transaction tx(dm->Conexao->database(), o);
     fb::Statement st(tx);
     st.prepare(sql);
-    st.setInt32(0, codigo.toInt());
+    st.setInt32(0, *numero);
     st.execute();
     const bool achou = st.fetch();
     if (achou) le(st);
