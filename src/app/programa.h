@@ -4,6 +4,7 @@
 
 #include "core/programa.h"
 #include "licitacon/udmlicitacon.h"
+#include "pad/janelaspad.h"
 #include "pad/udmpad.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ inline ModulosSuperiores ModulosDoPrograma()
     return {[] {
                 dmLicitacon = new TdmLicitacon(QCoreApplication::instance());
                 dmPAD = new TdmPAD(QCoreApplication::instance());
+                RegistraJanelasPAD();
             },
             [] {
                 delete dmPAD;

@@ -10,7 +10,6 @@
 #include "platform/data/dataseterror.h"
 #include "platform/data/provider.h"
 #include "platform/fb/error.h"
-#include "platform/text/inifile.h"
 #include "platform/fb/statement.h"
 
 #include <QFileInfo>
@@ -26,15 +25,6 @@ Tdm *dm = nullptr;
 namespace {
 
 const QString CR = QStringLiteral("\r");
-
-fb::TransactionOptions opcoesTransacao(bool somenteLeitura = false)
-{
-    fb::TransactionOptions o;
-    o.isolation = fb::Isolation::ReadCommittedRecordVersion;
-    o.wait = true;
-    o.readOnly = somenteLeitura;
-    return o;
-}
 
 // ":NAME" parameters become "?"; quoted texts, quoted names and comments are left alone.
 QString traduzParametros(const QString &sql, QStringList &nomes)
@@ -230,7 +220,8 @@ fb::Transaction *ConexaoSQL::transacaoExplicita() const
 
 std::unique_ptr<fb::Transaction> ConexaoSQL::novaTransacao(bool somenteLeitura)
 {
-    return std::make_unique<fb::Transaction>(database(), opcoesTransacao(somenteLeitura));
+    // The layer's defaults are the connection's settings: read committed, waiting on locks.
+    return std::make_unique<fb::Transaction>(database(), fb::TransactionOptions{.readOnly = somenteLeitura});
 }
 
 void ConexaoSQL::ExecuteDirect(const QString &sql)
@@ -472,14 +463,9 @@ void ConsultaSQL::ExecSQL()
 
 fb::ConnectParams ParametrosConexaoPadrao()
 {
-    const txt::IniFile ini(executableFolder() + QStringLiteral("VURM.INI"));
     fb::ConnectParams p;
-    auto le = [&](const char *chave, const char *padrao) {
-        const QString v = ini.readString(QStringLiteral("Lumadex"), QString::fromLatin1(chave));
-        return v.isEmpty() ? QString::fromLatin1(padrao) : v;
-    };
-    p.user = le("USUARIO_BD", "PTOGWPB4");
-    p.password = le("SENHA_BD", "qolm");
+    p.user = LeConfiguracaoLumadex(QStringLiteral("USUARIO_BD"), QStringLiteral("PTOGWPB4"));
+    p.password = LeConfiguracaoLumadex(QStringLiteral("SENHA_BD"), QStringLiteral("qolm"));
     p.role = QStringLiteral("RoleName");
     p.charset = QStringLiteral("WIN1252");
     return p;

@@ -1,6 +1,7 @@
 #include "core/funcoes.h"
 
 #include "core/tcetexto.h"
+#include "platform/fb/sqlliteral.h"
 #include "platform/text/textfile.h"
 #include "platform/ui/messages.h"
 
@@ -326,17 +327,14 @@ QStringList splitList(const QString &lista)
     return pieces;
 }
 
-// The body of one SQL text literal: control characters dropped, quotes doubled.
-QString literalBody(const QString &piece)
+// A pattern as an SQL text literal, its control characters dropped.
+QString likeLiteral(const QString &pattern)
 {
     QString out;
-    out.reserve(piece.size() + 2);
-    for (const QChar c : piece) {
-        if (c.unicode() < 32 || c.unicode() == 127) continue;
-        if (c == u'\'') out += u'\'';
-        out += c;
-    }
-    return out;
+    out.reserve(pattern.size());
+    for (const QChar c : pattern)
+        if (c.unicode() >= 32 && c.unicode() != 127) out += c;
+    return fb::sqlLiteral(out);
 }
 
 } // namespace
@@ -345,8 +343,8 @@ QString FiltroLikeOu(const QString &campo, const QString &lista)
 {
     QStringList parts;
     for (const QString &piece : splitList(lista)) {
-        const QString pattern = literalBody(tce_detail::upperAscii(piece) + u'%');
-        parts << QStringLiteral(" (") + campo + QStringLiteral(" like '") + pattern + QStringLiteral("')");
+        const QString pattern = likeLiteral(tce_detail::upperAscii(piece) + u'%');
+        parts << QStringLiteral(" (") + campo + QStringLiteral(" like ") + pattern + QStringLiteral(")");
     }
     return parts.join(QStringLiteral(" OR ")).trimmed();
 }
@@ -357,8 +355,8 @@ QString FiltroLikeUpperE(const QString &campo, const QString &lista)
     const QStringList pieces = splitList(lista);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString upper = tce_detail::upperAscii(pieces[i]);
-        const QString pattern = literalBody(i == 0 ? upper + u'%' : u'%' + upper + u'%');
-        parts << QStringLiteral(" (Upper(") + campo + QStringLiteral(") like '") + pattern + QStringLiteral("')");
+        const QString pattern = likeLiteral(i == 0 ? upper + u'%' : u'%' + upper + u'%');
+        parts << QStringLiteral(" (Upper(") + campo + QStringLiteral(") like ") + pattern + QStringLiteral(")");
     }
     return parts.join(QStringLiteral(" AND "));
 }

@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
-#include "platform/text/inifile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -117,17 +116,6 @@ protected:
     }
 };
 
-txt::IniFile iniSuite()
-{
-    return txt::IniFile(executableFolder() + QStringLiteral("VURM.INI"));
-}
-
-QString leConfiguracao(const char *chave, const char *padrao)
-{
-    const QString v = iniSuite().readString(QStringLiteral("Lumadex"), QString::fromLatin1(chave));
-    return v.isEmpty() ? QString::fromLatin1(padrao) : v;
-}
-
 bool mostraParametros()
 {
     return ArgumentoPosicional(2) == ChaveDesenvolvedor() || UsuarioNome == UsuarioAdministrador()
@@ -185,12 +173,12 @@ void garanteLinhaParametros()
 
 QString ChaveDesenvolvedor()
 {
-    return leConfiguracao("CHAVE_DESENVOLVEDOR", "ruzozi");
+    return LeConfiguracaoLumadex(QStringLiteral("CHAVE_DESENVOLVEDOR"), QStringLiteral("ruzozi"));
 }
 
 QString UsuarioAdministrador()
 {
-    return leConfiguracao("USUARIO_ADMINISTRADOR", "ZIRADU");
+    return LeConfiguracaoLumadex(QStringLiteral("USUARIO_ADMINISTRADOR"), QStringLiteral("ZIRADU"));
 }
 
 QString GetFileVersionText()

@@ -1,6 +1,7 @@
 #include "core/sqlrelatorios.h"
 
 #include "core/funcoes.h"
+#include "platform/fb/sqlliteral.h"
 
 #include <QStringList>
 
@@ -58,15 +59,15 @@ const QString kDeducaoAmpla = QStringLiteral("AND ((B.CODRE LIKE '9%') AND (B.CO
 
 QString periodoReceita(const QString &dtIni, const QString &dtFim)
 {
-    return junta({QStringLiteral("WHERE (A.DTLAN BETWEEN"), TextoSQL(dtIni), QStringLiteral("AND"),
-                  TextoSQL(dtFim), QStringLiteral(")")});
+    return junta({QStringLiteral("WHERE (A.DTLAN BETWEEN"), fb::sqlLiteral(dtIni), QStringLiteral("AND"),
+                  fb::sqlLiteral(dtFim), QStringLiteral(")")});
 }
 
 QString ouDeLikes(const QString &campo, const QStringList &padroes)
 {
     QStringList conds;
     for (const QString &p : padroes)
-        conds << QStringLiteral("(%1 LIKE %2)").arg(campo, TextoSQL(p));
+        conds << QStringLiteral("(%1 LIKE %2)").arg(campo, fb::sqlLiteral(p));
     return conds.join(QStringLiteral(" OR "));
 }
 
@@ -81,9 +82,9 @@ QString filtroElementos(std::initializer_list<Elemento> lista, const std::vector
     const QString k = QStringLiteral("COALESCE(C.CATEC_ANT, C.CATEC)");
     QStringList conds;
     auto add = [&](const Elemento &e) {
-        const QString cond = QStringLiteral("(%1 LIKE %2)").arg(k, TextoSQL(QLatin1String(e.padrao)));
+        const QString cond = QStringLiteral("(%1 LIKE %2)").arg(k, fb::sqlLiteral(QLatin1String(e.padrao)));
         if (e.detalhe)
-            conds << QStringLiteral("(%1 AND (C.SUBDESDOBRO LIKE %2))").arg(cond, TextoSQL(QLatin1String(e.detalhe)));
+            conds << QStringLiteral("(%1 AND (C.SUBDESDOBRO LIKE %2))").arg(cond, fb::sqlLiteral(QLatin1String(e.detalhe)));
         else
             conds << cond;
     };
@@ -102,13 +103,6 @@ QString fontesDoAnexo(const char *funcao, const QString &anexo, bool aceitaF60)
 }
 
 } // namespace
-
-QString TextoSQL(const QString &texto)
-{
-    QString t = texto;
-    t.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + t + u'\'';
-}
 
 QString getFiltroEntidade(const QString &alias, const QString &entidade)
 {
@@ -277,7 +271,7 @@ QString getSQLDespesa_Anexos(const QString &entidade, const QString &dtIni, cons
                        "LEFT JOIN TABSUBFUNCAO D ON D.SUBFUNCAO = COALESCE(SUBSTRING(C.CFPRO_ANT FROM 4 FOR 3), B.SUBFUNCAO) "
                        "WHERE ((B.EXTRA = 'N') OR (B.BALCO LIKE '3211%'))"),
         cpeculiar, getFiltroEntidade(QStringLiteral("B"), entidade),
-        QStringLiteral("AND A.DATAE BETWEEN"), TextoSQL(dtIni), QStringLiteral("AND"), TextoSQL(dtFim),
+        QStringLiteral("AND A.DATAE BETWEEN"), fb::sqlLiteral(dtIni), QStringLiteral("AND"), fb::sqlLiteral(dtFim),
         QStringLiteral("AND COALESCE(C.FRC, B.FONCODIGO) IN (") + fontes + u')',
         QStringLiteral("AND COALESCE(SUBSTRING(C.CFPRO_ANT FROM 1 FOR 2), B.FUNCAO) =") + u' ' + funcao,
         QStringLiteral("AND COALESCE(B.RPROC, 'N') = 'N'"),
@@ -329,7 +323,7 @@ QString getSQLReceitaTotalMunicipio(const QString &dtIni, const QString &dtFim, 
 {
     const QString codigos = getFiltroReceita_Anexos(dtIni, dtFim, anexo);
     const QString inicio = junta({QStringLiteral("WHERE B.EXTRA = 'N' AND C.TIPO = 'A' AND A.DTLAN BETWEEN"),
-                                  TextoSQL(dtIni), QStringLiteral("AND"), TextoSQL(dtFim)});
+                                  fb::sqlLiteral(dtIni), QStringLiteral("AND"), fb::sqlLiteral(dtFim)});
     const QString juncaoX = QStringLiteral("INNER JOIN RECTAB X ON X.CODRE = Z.N1");
     const QString grupo = QStringLiteral("GROUP BY 1,2,3,4,5");
     const QString receita = QStringLiteral(
@@ -369,7 +363,7 @@ QString getSQLRemuneracaoVereadoes(const QString &entidade, const QString &dtIni
                        "FROM VIEWLIQ A INNER JOIN DESPES C ON C.PKEMP = A.PKEMP INNER JOIN DESDIS B ON B.FICHA = C.FICHA "
                        "LEFT JOIN TABCATEC_SUB D ON D.CATECSUB = C.CATEC ||'.'|| C.SUBDESDOBRO WHERE"),
         especie, getFiltroEntidade(QStringLiteral("B"), entidade),
-        QStringLiteral("AND A.DATAE BETWEEN"), TextoSQL(dtIni), QStringLiteral("AND"), TextoSQL(dtFim),
+        QStringLiteral("AND A.DATAE BETWEEN"), fb::sqlLiteral(dtIni), QStringLiteral("AND"), fb::sqlLiteral(dtFim),
         getFiltroRemuneracaoVereadores(dtIni, dtFim),
         QStringLiteral("GROUP BY 1,2,3"), QStringLiteral("ORDER BY 2,3"),
     });

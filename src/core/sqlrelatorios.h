@@ -17,9 +17,6 @@
 
 #include <QString>
 
-// 'text' with every quote doubled.
-QString TextoSQL(const QString &texto);
-
 // "  AND <alias>.EMPRESA = <code> ", or empty for a blank entity.
 QString getFiltroEntidade(const QString &alias, const QString &entidade);
 // " AND (<OR of Z.CODRENUMERO LIKE patterns>)" for the annex's revenue codes.

@@ -207,8 +207,9 @@ QString valorParametro(fb::Database &db, const QString &parametro)
     o.readOnly = true;
     fb::Transaction tx(db, o);
     fb::Statement st(tx);
-    st.prepare("SELECT A.* FROM CONFIG_VURM A WHERE A.modulo = 'CONTAS' AND A.parametro = '" + parametro + "' "
+    st.prepare("SELECT A.* FROM CONFIG_VURM A WHERE A.modulo = 'CONTAS' AND A.parametro = ? "
                + FiltraDBCliente(QStringLiteral("A"), QStringLiteral("AND")));
+    st.setText(0, parametro);
     st.execute();
     QString valor;
     if (st.fetch()) valor = st.asString(st.columnIndex(u"VALOR")).trimmed();

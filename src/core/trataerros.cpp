@@ -135,6 +135,12 @@ QString DiretorioConfiguracao(const QString &FileName)
     return fileExists(perUser + FileName) ? perUser : exeFolder;
 }
 
+QString LeConfiguracaoLumadex(const QString &chave, const QString &padrao)
+{
+    const QString v = txt::IniFile(nativePath(executableFolder() + kVurmIni)).readString(QStringLiteral("Lumadex"), chave);
+    return v.isEmpty() ? padrao : v;
+}
+
 VurmSettings LeConfiguracaoVurm()
 {
     const txt::IniFile exeIni(nativePath(executableFolder() + kVurmIni));

@@ -42,6 +42,10 @@ struct VurmSettings {
 
 VurmSettings LeConfiguracaoVurm();
 
+// A key of the [Lumadex] section of VURM.INI in the executable's folder; the default when it is
+// missing or blank.
+QString LeConfiguracaoLumadex(const QString &chave, const QString &padrao);
+
 // What a directory code resolves to: the location text, and the folder that must exist before
 // it is used (empty when none), created with all missing levels or only its last one.
 struct DirectoryCode {

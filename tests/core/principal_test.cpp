@@ -257,8 +257,11 @@ TEST_F(MainWindow, SixGroupsWithTheirItemsAllClosedAndOneOpenAtATime)
     // Items are named, and usable only once their window is registered.
     EXPECT_EQ(w->botaoItem(nav::kLicitaconGerarArquivos)->objectName(), QStringLiteral("SmGeraTXT"));
     EXPECT_EQ(w->botaoItem(nav::kRelatorioLC101)->objectName(), QStringLiteral("btnRelLC101"));
-    for (QAbstractButton *b : w->RzGroupBar1->findChildren<QAbstractButton *>())
-        if (b->parentWidget() != bar) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QAbstractButton *b : w->RzGroupBar1->findChildren<QAbstractButton *>()) {
+        if (b->parentWidget() != bar) {
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        }
+    }
     int vivas = 0;
     nav::registerWindow(nav::kRelatorioSaude, [&] { return new Janela(vivas); });
     w->atualizaItens();
