@@ -1,4 +1,5 @@
 #include "demo_generator.h"
+#include "demo_budget.h"
 
 #include "core/funcoes.h"
 #include "platform/fb/statement.h"
@@ -330,6 +331,11 @@ void fill(fb::Transaction &tx, const Options &options)
         {"CONFIG_VURM", writeSuiteParameters}, {"TABEMPRESA", writeEntities},
         {"TABEMPGRUPO", writeEntityGroups}, {"DESFOR", writeSuppliers},
         {"Lumadex_PARAM", writeModuleParameters},
+        {"TABUNIDADE", writeBudgetUnits},   {"DESDIS", writeExpenseAllocations},
+        {"DESCON", writeBankAccounts},      {"CADLIC", writeProcurements},
+        {"CONTRATOS", writeContracts},      {"CADCONV", writeAgreements},
+        {"DESPES", writeCommitments},       {"DESLIQ", writeLiquidations},
+        {"RATEIO_PAGAMENTO", writePayments},
     };
     for (const auto &[table, write] : writers) {
         Rng rng(BaseSeed, table);

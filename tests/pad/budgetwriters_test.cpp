@@ -1,6 +1,7 @@
 // The commitment, liquidation and payment files on a small month of March 2023: entity 5 (a
-// pension fund) with ordinary commitments, an annulment, payables of 2022 (processed 3211, not
-// processed 3212, other) and the rows every file leaves out; the executive (1) with a unit
+// pension fund) with ordinary commitments, an annulment, a commitment row typed twice (one
+// record), payables of 2022 (processed 3211, not processed 3212, other) and the rows every file
+// leaves out; the executive (1) with a unit
 // that has no court code; the chamber (2); and entity 12, whose code has two digits.
 
 #include "pad/writers/budgetwriters.h"
@@ -8,10 +9,12 @@
 #include "support/pad_run.h"
 #include "support/test_database.h"
 
+#include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,8 @@ INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, DESDOBRO, PRODU)
   VALUES (9, 501, 131, '2023-03-06', 0.00, 10, '01', 'SEM VALOR');
 INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, DESDOBRO, NUMLIC, PRODU)
   VALUES (10, 501, 132, '2023-03-07', 2500.00, 10, '01', 701, 'OBRA');
+INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, DESDOBRO, NUMLIC, PRODU)
+  VALUES (11, 501, 132, '2023-03-07', 2500.00, 10, '01', 701, 'LANÇADO EM DUPLICIDADE');
 INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, DESDOBRO, PRODU)
   VALUES (20, 101, 200, '2023-03-02', 4000.00, 4321, '02', 'OBRIGAÇÕES PATRONAIS');
 INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, DESDOBRO, PRODU)
@@ -539,5 +544,64 @@ TEST(BudgetFilesRun, TwoDigitEntityWhereTheNumberHoldsOne)
         EXPECT_EQ(lines[1].size(), widths[i++] + 1) << file;
         EXPECT_EQ(b.run.tela.linhaStatus(QString::fromLatin1(file))->imagem, 0) << file;
         EXPECT_TRUE(b.run.tela.memo.contains(QStringLiteral("ID: %1 - ENTIDADE 12").arg(QString::fromLatin1(file)))) << file;
+    }
+}
+
+namespace {
+
+qint64 count(fb::Database &db, const QString &sql)
+{
+    fb::Transaction tx(db);
+    fb::Statement st(tx);
+    st.prepare(sql);
+    st.execute();
+    return st.fetch() ? st.asInt64(0) : -1;
+}
+
+} // namespace
+
+// The demo municipality's month through a group run: every record at its width, nothing left
+// out but what the files leave out by rule (the chamber's payments in the executive's group,
+// the liquidations of unprocessed payables), no error.
+TEST(BudgetFilesRun, DemoMonthOfTheConsolidatedGroup)
+{
+    ParameterGuard guard;
+    PadRun r(QStringLiteral("2024"));
+    r.sql(QStringLiteral("DELETE FROM CADCLI;"));
+    r.db.db().detach();
+    QProcess demo;
+    demo.start(QStringLiteral(LUMADEX_BINARY_DIR "/db/lumadex_demo"), {r.db.path(), QStringLiteral("--year"), QStringLiteral("2024")});
+    ASSERT_TRUE(demo.waitForFinished(60000));
+    r.db.db().attach(r.db.path(), TestDatabase::defaultParams());
+    ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+
+    fb::Database &db = r.db.db();
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM DESPES")), 250);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM DESLIQ")), 375);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM RATEIO_PAGAMENTO")), 500);
+
+    r.pad.LeParametros();
+    r.porGrupo(QStringLiteral("1"));
+    r.tela.escolheMes(1, 2024);
+    r.tela.itens[0] = r.tela.itens[1] = r.tela.itens[2] = true;
+    ASSERT_TRUE(r.gera()) << r.tela.memo.join(u'\n').toStdString();
+    EXPECT_FALSE(ERROS_GERADOS) << r.tela.memo.join(u'\n').toStdString();
+    EXPECT_EQ(r.mensagens.last().text, QStringLiteral("Arquivos Gerados Com Sucesso!"));
+
+    const qint64 expected[] = {
+        count(db, QStringLiteral("SELECT COUNT(*) FROM DESPES")),
+        count(db, QStringLiteral("SELECT COUNT(*) FROM DESLIQ L JOIN DESPES P ON P.PKEMP = L.PKEMP "
+                                 "JOIN DESDIS B ON B.FICHA = P.FICHA WHERE B.EXTRA = 'N' OR B.BALCO LIKE '3211%'")),
+        count(db, QStringLiteral("SELECT COUNT(*) FROM RATEIO_PAGAMENTO R JOIN DESPES P ON P.PKEMP = R.PKEMP "
+                                 "JOIN DESDIS B ON B.FICHA = P.FICHA WHERE B.EMPRESA <> 2")),
+    };
+    const int widths[] = {pad::budget::EmpenhoWidth, pad::budget::LiquidacWidth, pad::budget::PagamentWidth};
+    int i = 0;
+    for (const char *file : {"EMPENHO.txt", "LIQUIDAC.txt", "PAGAMENT.txt"}) {
+        const QList<QByteArray> lines = r.arquivo(QString::fromLatin1(file)).split('\n');
+        EXPECT_EQ(lines.size() - 2, expected[i]) << file;
+        for (qsizetype l = 1; l + 1 < lines.size(); ++l) ASSERT_EQ(lines[l].size(), widths[i] + 1) << file << " " << l;
+        EXPECT_EQ(lines.last(), "FINALIZADOR" + QByteArray::number(expected[i]).rightJustified(10, '0')) << file;
+        ++i;
     }
 }

@@ -559,15 +559,17 @@ TEST(JanelaPADNoPrograma, DemoMonthIsExportedFromTheSiapcItem)
     QStringList status;
     for (int i = 0; i < w.lstStatus->topLevelItemCount(); ++i) status << w.lstStatus->topLevelItem(i)->text(0);
     EXPECT_EQ(status, (QStringList{"EMPENHO.txt", "LIQUIDAC.txt", "PAGAMENT.txt"}));
-    // The demo has no budget movement: each file is its header and its trailer.
+    // The demo's January is in the files of March: header, records and the trailer that counts them.
     for (const QString &nome : status) {
         QFile f(pasta + nome);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
         const QByteArray conteudo = f.readAll();
-        EXPECT_EQ(conteudo.size(), 118 + 2 + 21) << nome.toStdString();
-        EXPECT_TRUE(conteudo.endsWith("\r\nFINALIZADOR0000000000")) << nome.toStdString();
+        const qsizetype registros = conteudo.count('\n') - 1;
+        EXPECT_GT(registros, 0) << nome.toStdString();
+        EXPECT_TRUE(conteudo.endsWith("\r\nFINALIZADOR" + QByteArray::number(registros).rightJustified(10, '0')))
+            << nome.toStdString();
     }
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Nenhum Arquivo para Ser Exportado!"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Arquivos Gerados Com Sucesso!"));
     EXPECT_TRUE(TerminoSolicitado()) << boxes.texts().join(u'\n').toStdString();
 
     // A picture of the window after the run, when asked for.

@@ -1,7 +1,7 @@
 #pragma once
 // What the three budget-execution writers share: column lookup by name, the entity filter under
-// a writer's own alias, and the error row of an entity code that does not fit the commitment
-// number.
+// a writer's own alias, the count that sizes the progress bar, rows repeated in every column,
+// and the error row of an entity code that does not fit the commitment number.
 
 #include "pad/writers/budgetwriters.h"
 
@@ -10,7 +10,11 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace pad::budget::detail {
 
@@ -39,6 +43,79 @@ inline qint64 countOf(fb::Transaction &tx, const QString &sql, const QDate &peri
     st.execute();
     return st.fetch() ? st.asInt64(0) : 0;
 }
+
+// Hands the records to the output and announces the file's size before the first one. The
+// size comes from a cheaper count than the file's own query (it may be larger); that the file
+// holds nothing is told only once the query has shown it.
+class Records {
+public:
+    Records(Output &out, qint64 expected) : out_(out), expected_(expected) {}
+
+    void add(const Record &record)
+    {
+        if (written_ == 0) out_.start(std::max<qint64>(expected_, 1));
+        out_.record(record);
+        ++written_;
+    }
+    // After the last record; returns the number written.
+    qint64 finish()
+    {
+        if (written_ == 0) out_.start(0);
+        return written_;
+    }
+
+private:
+    Output &out_;
+    qint64 expected_;
+    qint64 written_ = 0;
+};
+
+// Whether the fetched row equals the row before it in every column, as SELECT DISTINCT compares
+// them: NULL equals NULL only, and text is compared without its trailing blanks.
+class RepeatedRows {
+public:
+    explicit RepeatedRows(const fb::Statement &st) : previous_(std::size_t(st.columnCount()))
+    {
+        for (int i = 0; i < st.columnCount(); ++i) {
+            const fb::FieldKind k = st.column(i).kind;
+            previous_[std::size_t(i)].text = k == fb::FieldKind::Char || k == fb::FieldKind::VarChar;
+        }
+    }
+
+    bool operator()(const fb::Statement &st)
+    {
+        bool same = started_;
+        for (int i = 0; i < int(previous_.size()); ++i) {
+            Cell &p = previous_[std::size_t(i)];
+            const bool null = st.isNull(i);
+            std::string value;
+            if (!null) {
+                if (p.text) {
+                    // The stored bytes, without the blanks that end them.
+                    std::string_view v = st.textView(i);
+                    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+                    value.assign(v);
+                } else {
+                    value = st.asString(i).toStdString();
+                }
+            }
+            if (same && (p.null != null || p.value != value)) same = false;
+            p.null = null;
+            p.value = std::move(value);
+        }
+        started_ = true;
+        return same;
+    }
+
+private:
+    struct Cell {
+        bool text = false;
+        bool null = true;
+        std::string value;
+    };
+    std::vector<Cell> previous_;
+    bool started_ = false;
+};
 
 // Trimmed text of a column (CHAR columns come blank-padded).
 inline QString text(const fb::Statement &st, int i)

@@ -48,8 +48,8 @@ struct Scope {
 class Output {
 public:
     virtual ~Output() = default;
-    // Before the records: how many the file will hold (zero exactly when it holds none; the
-    // number itself only sizes the progress bar, and a commitment file may hold fewer).
+    // Once, before the first record or, for a file without records, with zero: about how many
+    // records the file holds (it sizes the progress bar; the file may hold fewer).
     virtual void start(qint64 rows) = 0;
     virtual void record(const Record &record) = 0;
     // One row of the run's error list (kind, key, message, how to correct it); `invalid` when
@@ -59,10 +59,11 @@ public:
 };
 
 // The queries as the writers run them; each takes one parameter, the period's end. The
-// executive's payment file leaves out the units whose court code is '02' or not set.
+// payment writer leaves out itself the rows of the units that the executive's file does not
+// deliver (court code '02' or not set), so that it can list them.
 QString empenhoSql(const Scope &scope);
 QString liquidacSql(const Scope &scope);
-QString pagamentSql(const Scope &scope, bool executive);
+QString pagamentSql(const Scope &scope);
 // Whether the run's entity is the executive, or the run's group holds it.
 bool executiveInScope(fb::Transaction &tx, const Scope &scope);
 

@@ -38,8 +38,13 @@ QString empenhoSql(const Scope &scope)
     // The agreement's counterpart source is one value even when several details qualify: the
     // lowest code, so that a commitment is never written twice.
     return QStringLiteral(
-               "SELECT DISTINCT "
-               "  B.EMPRESA, "
+               // Rows equal in every column are one record. The query sorts by every column
+               // (the file's order first) and the writer drops a row equal to the one before:
+               // the same as SELECT DISTINCT with an ORDER BY, with one sort instead of two.
+               "SELECT "
+               "  A.NEMPG, B.EMPRESA, "
+               "  COALESCE(A.ANO_RESTO, CAST(EXTRACT(YEAR FROM A.DATAE) AS VARCHAR(4))) AS ANO, "
+               "  A.DATAE, A.VADEM, "
                "  COALESCE(SUBSTRING(A.CODLO_ANT FROM 3 FOR 2), B.ORGAO) AS ORGAO, "
                "  COALESCE(SUBSTRING(A.CODLO_ANT FROM 5 FOR 2), B.UNIDADE) AS UNIDADE, "
                "  COALESCE(SUBSTRING(A.CFPRO_ANT FROM 1 FOR 2), B.FUNCAO) AS FUNCAO, "
@@ -56,13 +61,14 @@ QString empenhoSql(const Scope &scope)
                "  COALESCE((SELECT MIN(CD.FONCODIGO) FROM CADCONV_DETALHE CD "
                "            WHERE CD.CONVENIO = A.CONVENIO AND CD.CONTRAPARTIDA = 'S' "
                "              AND CD.FONCODIGO <> COALESCE(A.FRC, B.FONCODIGO)), '0000') AS FONTE_CONTRAPARTIDA, "
-               "  A.NEMPG, A.DATAE, A.VADEM, A.CODIF, "
+               "  A.CODIF, "
                "  COALESCE(E.REGISTROPRECO, 'N') AS REGISTRO_PRECO, "
                "  COALESCE(CAST(E.NUMPRO AS VARCHAR(20)), D.MASCMOD) AS NR_LICITACAO, "
                "  COALESCE(E.ANOMOD, D.ANOMOD) AS ANO_LICITACAO, "
+               // The history of the commitment's first row (an annulment has its own); ordered
+               // along the index so that the first row is found, not searched for.
                "  (SELECT FIRST 1 X.PRODU FROM DESPES X WHERE X.NEMPG = A.NEMPG AND X.FICHA = A.FICHA "
-               "   ORDER BY X.PKEMP) AS PRODU, "
-               "  COALESCE(A.ANO_RESTO, CAST(EXTRACT(YEAR FROM A.DATAE) AS VARCHAR(4))) AS ANO, "
+               "   ORDER BY X.NEMPG, X.FICHA, X.PKEMP) AS PRODU, "
                "  D.TIPOOBJETO_TCE, E.ESPECIETCE, A.LICIT, "
                "  COALESCE(A.CPECULIAR, '000') AS CARACTERISTICA_PECULIAR, "
                "  CASE "
@@ -77,14 +83,15 @@ QString empenhoSql(const Scope &scope)
                "  A.LICIT_COMPARTILHADA, LC.CNPJ ")
         + From + Joins + where(scope)
         // By commitment number; the entity, the year (a payable of an earlier year may share
-        // its number), date and amount and the classification only fix the order of equal
-        // numbers: NEMPG, EMPRESA, ANO, DATAE, VADEM, ORGAO ... FONTE_CONTRAPARTIDA, CODIF.
-        + QStringLiteral("ORDER BY 11, 1, 19, 12, 13, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14");
+        // its number), date and amount and the classification fix the order of equal numbers;
+        // the other columns only bring equal rows together.
+        + QStringLiteral("ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, "
+                         "24, 25, 26, 27, 28, 29");
 }
 
 qint64 writeEmpenho(fb::Transaction &tx, const Scope &scope, Output &out)
 {
-    out.start(detail::countOf(tx, QStringLiteral("SELECT COUNT(*) ") + From + where(scope), scope.periodEnd));
+    detail::Records records(out, detail::countOf(tx, QStringLiteral("SELECT COUNT(*) ") + From + where(scope), scope.periodEnd));
     fb::Statement st(tx);
     st.prepare(empenhoSql(scope));
     st.setDate(0, scope.periodEnd);
@@ -106,8 +113,9 @@ qint64 writeEmpenho(fb::Transaction &tx, const Scope &scope, Output &out)
               cCompartilhada = column(st, "LICIT_COMPARTILHADA"), cCnpj = column(st, "CNPJ");
 
     detail::CommitmentNumbers numbers(scope, QStringLiteral("EMPENHO.txt"), out);
-    qint64 written = 0;
+    detail::RepeatedRows repeated(st);
     while (st.fetch()) {
+        if (repeated(st)) continue;
         const QString nempg = st.asString(cNempg);
         const QString rubrica = detail::text(st, cRubrica);
         const QString nrLicitacao = detail::text(st, cNrLicitacao);
@@ -146,10 +154,9 @@ qint64 writeEmpenho(fb::Transaction &tx, const Scope &scope, Output &out)
             r.literal(nrLicitacao.isEmpty() ? QStringLiteral("X") : QStringLiteral("N")).zeros(14);
         r.code(st.asString(cFonro), 4).code(st.asString(cFonteRecurso), 4).code(st.asString(cCompFonte), 4);
 
-        out.record(r);
-        ++written;
+        records.add(r);
     }
-    return written;
+    return records.finish();
 }
 
 } // namespace pad::budget

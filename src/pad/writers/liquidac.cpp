@@ -11,16 +11,20 @@ namespace pad::budget {
 
 namespace {
 
-QString fromWhere(const Scope &scope)
+const QString From = QStringLiteral(
+    "FROM VIEWLIQ A "
+    "  INNER JOIN DESPES P ON P.PKEMP = A.PKEMP "
+    "  INNER JOIN DESDIS B ON B.FICHA = P.FICHA ");
+
+const QString Joins = QStringLiteral(
+    "  INNER JOIN DESFOR C ON C.CODIF = P.CODIF "
+    "  INNER JOIN VINCODIGO V ON V.VINGRUPO = B.VINGRUPO AND V.VINCODIGO = B.VINCODIGO "
+    "  LEFT JOIN NOTA N ON N.PKEMP = A.PKEMP AND N.NUMSUB = A.NUMSUB "
+    "  LEFT JOIN CONTRATOS CTR ON CTR.CODIGO = P.CONTRATO ");
+
+QString where(const Scope &scope)
 {
     return QStringLiteral(
-               "FROM VIEWLIQ A "
-               "  INNER JOIN DESPES P ON P.PKEMP = A.PKEMP "
-               "  INNER JOIN DESDIS B ON B.FICHA = P.FICHA "
-               "  INNER JOIN DESFOR C ON C.CODIF = P.CODIF "
-               "  INNER JOIN VINCODIGO V ON V.VINGRUPO = B.VINGRUPO AND V.VINCODIGO = B.VINCODIGO "
-               "  LEFT JOIN NOTA N ON N.PKEMP = A.PKEMP AND N.NUMSUB = A.NUMSUB "
-               "  LEFT JOIN CONTRATOS CTR ON CTR.CODIGO = P.CONTRATO "
                "WHERE (A.DATAE <= ?) "
                "  AND ((B.EXTRA = 'N') OR ((B.EXTRA = 'S') AND (B.BALCO LIKE '3211%'))) "
                "  AND (P.REFORCO <> 'S' OR P.REFORCO IS NULL) "
@@ -53,7 +57,7 @@ QString liquidacSql(const Scope &scope)
                "  COALESCE(CTR.INSTRUMENTO, 'X') AS TP_INSTRUMENTO, "
                "  SUM(COALESCE(A.VADEM, 0)) AS VAPAG ")
                .arg(numero)
-        + fromWhere(scope)
+        + From + Joins + where(scope)
         // By commitment number, entity and liquidation; the remaining grouped columns only fix
         // the order of what is left equal.
         + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 "
@@ -62,7 +66,9 @@ QString liquidacSql(const Scope &scope)
 
 qint64 writeLiquidac(fb::Transaction &tx, const Scope &scope, Output &out)
 {
-    out.start(detail::countOf(tx, QStringLiteral("SELECT COUNT(*) ") + fromWhere(scope), scope.periodEnd));
+    // The liquidations of the run's allocations: one record each, unless a supplier or a
+    // resource link is missing (then fewer).
+    detail::Records records(out, detail::countOf(tx, QStringLiteral("SELECT COUNT(*) ") + From + where(scope), scope.periodEnd));
     fb::Statement st(tx);
     st.prepare(liquidacSql(scope));
     st.setDate(0, scope.periodEnd);
@@ -77,7 +83,6 @@ qint64 writeLiquidac(fb::Transaction &tx, const Scope &scope, Output &out)
               cInstrumento = column(st, "TP_INSTRUMENTO"), cValor = column(st, "VAPAG");
 
     detail::CommitmentNumbers numbers(scope, QStringLiteral("LIQUIDAC.txt"), out);
-    qint64 written = 0;
     while (st.fetch()) {
         const QString nempg = st.asString(cNempg);
         const Money valor = st.asMoney(cValor);
@@ -100,10 +105,9 @@ qint64 writeLiquidac(fb::Transaction &tx, const Scope &scope, Output &out)
             .text(st.asString(cSerie), 3)
             .text(st.asString(cInstrumento), 1);
 
-        out.record(r);
-        ++written;
+        records.add(r);
     }
-    return written;
+    return records.finish();
 }
 
 } // namespace pad::budget
