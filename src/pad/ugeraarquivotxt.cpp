@@ -243,6 +243,15 @@ bool editando(const data::ClientDataSet &ds)
     return ds.state() == data::DataSetState::Edit || ds.state() == data::DataSetState::Insert;
 }
 
+// The folder picked from the one in the edit, put back into it with its final separator.
+void escolhePasta(QWidget *pai, QLineEdit *campo)
+{
+    const auto &escolhe = pad::pesquisas().pasta;
+    if (!escolhe) return;
+    const QString pasta = escolhe(pai, campo->text());
+    if (!pasta.isEmpty()) campo->setText(pad::comSeparadorFinal(pasta));
+}
+
 void reverte(data::UpdateTransaction &tx)
 {
     if (!tx.inTransaction()) return;
@@ -1069,18 +1078,12 @@ void TfrmGeraArquivoTXT::spGrupoClick()
 
 void TfrmGeraArquivoTXT::btnAbrirClick()
 {
-    const auto &escolhe = pad::pesquisas().pasta;
-    if (!escolhe) return;
-    const QString pasta = escolhe(this, edCaminho->text());
-    if (!pasta.isEmpty()) edCaminho->setText(pad::comSeparadorFinal(pasta));
+    escolhePasta(this, edCaminho);
 }
 
 void TfrmGeraArquivoTXT::btnAbrirAntClick()
 {
-    const auto &escolhe = pad::pesquisas().pasta;
-    if (!escolhe) return;
-    const QString pasta = escolhe(this, edCaminhoAnt->text());
-    if (!pasta.isEmpty()) edCaminhoAnt->setText(pad::comSeparadorFinal(pasta));
+    escolhePasta(this, edCaminhoAnt);
 }
 
 void TfrmGeraArquivoTXT::ckTodosClick()
