@@ -296,11 +296,7 @@ Record &Record::literal(const QString &value)
     return *this;
 }
 
-} // namespace pad
-
 // ---- the file frame --------------------------------------------------------------------------
-
-namespace pad {
 
 PadFile::PadFile(TdmPAD &pad, const QString &fileName, const QString &title, bool longHeader)
     : pad_(pad), name_(pad.PREFIXO + fileName)
