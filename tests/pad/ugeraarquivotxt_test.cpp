@@ -515,7 +515,22 @@ namespace {
 TEST(JanelaPADNoPrograma, DemoMonthIsExportedFromTheSiapcItem)
 {
     QTemporaryDir appData, saida;
-    const QByteArray appDataAnterior = qgetenv("APPDATA");
+    // Whatever stops this test early, the tests after it find none of its modules, windows or settings.
+    struct Arrumacao {
+        QByteArray appDataAnterior = qgetenv("APPDATA");
+        ~Arrumacao()
+        {
+            for (const char *k : {nav::kSiapcGerarArquivos, nav::kConfigParametros, nav::kCadastroArqSuplementares})
+                nav::unregisterWindow(QString::fromLatin1(k));
+            delete dmPAD;
+            dmPAD = nullptr;
+            delete dm;
+            dm = nullptr;
+            LimpaTerminoSolicitado();
+            if (appDataAnterior.isNull()) qunsetenv("APPDATA");
+            else qputenv("APPDATA", appDataAnterior);
+        }
+    } arrumacao;
     qputenv("APPDATA", QDir::toNativeSeparators(appData.path()).toLocal8Bit());
     LimpaTerminoSolicitado();
     InstalacaoTeste inst(2024);
@@ -577,15 +592,6 @@ TEST(JanelaPADNoPrograma, DemoMonthIsExportedFromTheSiapcItem)
     if (!captura.isEmpty()) principal->grab().save(captura);
 
     principal.reset();
-    for (const char *k : {nav::kSiapcGerarArquivos, nav::kConfigParametros, nav::kCadastroArqSuplementares})
-        nav::unregisterWindow(QString::fromLatin1(k));
-    delete dmPAD;
-    dmPAD = nullptr;
-    delete dm;
-    dm = nullptr;
-    LimpaTerminoSolicitado();
-    if (appDataAnterior.isNull()) qunsetenv("APPDATA");
-    else qputenv("APPDATA", appDataAnterior);
 }
 
 } // namespace
