@@ -1,4 +1,5 @@
 #include "pad/ugeraarquivotxt.h"
+#include "platform/ui/validators.h"
 
 #include "pad/gradepad.h"
 #include "pad/padframe.h"
@@ -64,16 +65,6 @@ const QString kErroGravar = QStringLiteral("Erro ao Gravar o Regitro!!!");
 QString s(const char *t) { return QString::fromUtf8(t); }
 
 // Input turned to capitals as it is typed.
-class Maiusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 QValidator *soDigitos(QObject *pai, int maximo)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maximo)), pai);
@@ -620,7 +611,7 @@ void TfrmGeraArquivoTXT::montaRegistro(Registro &r)
                 e->setValidator(soDigitos(e, 4));
                 r.edAno = e;
             } else if (c.tipo == TipoCampo::Nome) {
-                e->setValidator(new Maiusculas(e));
+                e->setValidator(new ui::Maiusculas(e));
                 r.edNome = e;
             } else if (!r.edCodigo) {
                 r.edCodigo = e;

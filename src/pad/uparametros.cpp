@@ -1,4 +1,5 @@
 #include "pad/uparametros.h"
+#include "platform/ui/validators.h"
 
 #include "pad/pesquisaspad.h"
 #include "pad/tabelastrabalho.h"
@@ -26,16 +27,6 @@
 namespace {
 
 // Input turned to capitals as it is typed.
-class Maiusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 QLabel *vermelho(const QString &texto, QWidget *parent)
 {
     auto *l = new QLabel(texto, parent);
@@ -118,7 +109,7 @@ TFrmParametros::TFrmParametros(QWidget *parent, data::ClientDataSet *cdsParam)
            QStringLiteral("Exemplo : 2019"));
     edicao(MUNICIPIODBEdit, "MUNICIPIODBEdit", QStringLiteral("Nome do Município"),
            QStringLiteral("Informe o Nome do Município, Exemplo : CORDIVA"));
-    MUNICIPIODBEdit->setValidator(new Maiusculas(MUNICIPIODBEdit));
+    MUNICIPIODBEdit->setValidator(new ui::Maiusculas(MUNICIPIODBEdit));
     lista(CONTRATO_PADDBComboBox, "CONTRATO_PADDBComboBox", {QStringLiteral("C"), QStringLiteral("N")},
           QStringLiteral("Gerar contrato por, utilize (C) para Código ou (N) para Número"),
           QStringLiteral("Informe (C) para Código ou (N) para Número"));
@@ -139,7 +130,7 @@ TFrmParametros::TFrmParametros(QWidget *parent, data::ClientDataSet *cdsParam)
     PATH_ARQUIVO_EXEC_UGDBEdit->setToolTip(QStringLiteral("Defina o caminho padrão para arquivos do executivo por UG"));
 #ifdef Q_OS_WIN
     // Folder names of this file system do not depend on case.
-    PATH_ARQUIVO_EXEC_UGDBEdit->setValidator(new Maiusculas(PATH_ARQUIVO_EXEC_UGDBEdit));
+    PATH_ARQUIVO_EXEC_UGDBEdit->setValidator(new ui::Maiusculas(PATH_ARQUIVO_EXEC_UGDBEdit));
 #endif
     btnAbrir = new QToolButton(grupoPasta);
     btnAbrir->setObjectName(QStringLiteral("btnAbrir"));
